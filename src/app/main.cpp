@@ -1,0 +1,40 @@
+#include "CMain.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QtQml>
+
+int main(int argc, char *argv[])
+{
+    auto *app = new QGuiApplication(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("TAVIKControl"));
+    QGuiApplication::setOrganizationName(QStringLiteral("NR"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
+
+    // VIDEO-REGISTRATION
+
+    auto *engine = new QQmlApplicationEngine;
+    auto *controller = new CMain(app);
+    // Published before the first load so the very first bindings see it.
+    engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+
+    QObject::connect(
+        engine, &QQmlApplicationEngine::objectCreationFailed, app,
+        []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    engine->loadFromModule("podscope", "Main");
+#else
+    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/podscope/Main.qml")));
+#endif
+
+    const int exitCode = app->exec();
+
+    // The interface goes first, then the application and with it the
+    // controller, whose destructor closes the link.
+    delete engine;
+    delete app;
+    return exitCode;
+}

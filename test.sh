@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the main build under
+# a virtual display, then the sanitizer build (fuzzer and ASan stress tests).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash scripts/deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPODSCOPE_FUZZ=ON -DPODSCOPE_APP=OFF -DPODSCOPE_SANITIZER_TREE=ON
+cmake --build build-san -j "$jobs"
+
+export QT_QPA_PLATFORM=xcb
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build --output-on-failure -j 4 "$@" || status=1
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build-san --output-on-failure -j 2 "$@" || status=1
+exit $status
