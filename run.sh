@@ -8,8 +8,10 @@ cd "$(dirname "$0")"
 top=$PWD
 
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPODSCOPE_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(apppodscope)
+[ -d tools/podsim ] && targets+=(podsim)
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 mkdir -p .run
 cd .run

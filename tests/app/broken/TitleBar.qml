@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    id: titleBar
+    height: 40
+}

@@ -1,0 +1,51 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Starts the real executable: the start-up sequence, the module load and
+// the exit code when the main document cannot be created.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void brokenDocumentExitsWithMinusOne();
+    void startsAndPublishesController();
+};
+
+void tst_Startup::brokenDocumentExitsWithMinusOne()
+{
+    QTemporaryDir dir;
+    QProcess app;
+    app.setWorkingDirectory(dir.path());
+    app.start(QStringLiteral(BROKEN_APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    QVERIFY2(app.waitForFinished(20000), "a broken document must end the process");
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    // -1 as an exit status reads back as 255.
+    QCOMPARE(app.exitCode(), 255);
+    const QString err = QString::fromUtf8(app.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("NoSuchItem")), qPrintable(err));
+}
+
+void tst_Startup::startsAndPublishesController()
+{
+    QTemporaryDir dir;
+    QProcess app;
+    app.setWorkingDirectory(dir.path());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    // Still running after the document is loaded: it did not fail to start.
+    QVERIFY(!app.waitForFinished(3000));
+    app.terminate();
+    app.waitForFinished(5000);
+    const QString out = QString::fromUtf8(app.readAll());
+    // The controller is published before the load: no binding sees it missing.
+    QVERIFY2(!out.contains(QStringLiteral("cMain is not defined")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("ReferenceError")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("qrc:/qt/qml/podscope/")), qPrintable(out));
+}
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_startup.moc"
