@@ -1,13 +1,182 @@
 #include "SerialCommunication.h"
 
-// Placeholder until the link is written.
-SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(parent) {}
-SerialCommunication::~SerialCommunication() = default;
-bool SerialCommunication::connectDevice(const QString &, int) { return false; }
-void SerialCommunication::disconnectDevice() {}
-bool SerialCommunication::isConnected() const { return false; }
-void SerialCommunication::sendData(const QByteArray &) {}
-void SerialCommunication::handleReadyRead() {}
-void SerialCommunication::handleError(QSerialPort::SerialPortError) {}
-void SerialCommunication::createPort() {}
-QString SerialCommunication::communicationType() const { return QStringLiteral("Serial"); }
+#include <QDebug>
+#include <QMetaEnum>
+
+#include <poll.h>
+
+namespace {
+
+// Errors after which the port cannot be used any more.
+bool isLostConnectionError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+    case QSerialPort::ResourceError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *errorName(QSerialPort::SerialPortError error)
+{
+    const char *key = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
+    return key ? key : "?";
+}
+
+} // namespace
+
+SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(parent)
+{
+    createPort();
+}
+
+SerialCommunication::~SerialCommunication()
+{
+    if (m_serialPort) {
+        // Nothing of the teardown may reach the owner.
+        m_serialPort->disconnect(this);
+        if (m_serialPort->isOpen())
+            m_serialPort->close();
+        delete m_serialPort;
+        m_serialPort = nullptr;
+    }
+}
+
+void SerialCommunication::createPort()
+{
+    m_serialPort = new QSerialPort(this);
+    connect(m_serialPort, &QSerialPort::readyRead, this, &SerialCommunication::handleReadyRead);
+    connect(m_serialPort, &QSerialPort::errorOccurred, this, &SerialCommunication::handleError);
+}
+
+bool SerialCommunication::connectDevice(const QString &address, int setting)
+{
+    if (m_serialPort && m_serialPort->isOpen()) {
+        qDebug().noquote() << "串口还在打开状态，强制关闭";
+        m_serialPort->close();
+    }
+    if (!m_serialPort)
+        createPort();
+
+    m_serialPort->setPortName(address);
+    m_serialPort->setBaudRate(setting, QSerialPort::AllDirections);
+    m_serialPort->setDataBits(QSerialPort::Data8);
+    m_serialPort->setParity(QSerialPort::NoParity);
+    m_serialPort->setStopBits(QSerialPort::OneStop);
+    m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+
+    // Errors the port reports while opening are classified by handleError().
+    m_opening = true;
+    const bool opened = m_serialPort->open(QIODevice::ReadWrite);
+    m_opening = false;
+
+    if (opened) {
+        m_connected = true;
+        emit connectionChanged(true);
+        qDebug().noquote() << "串口连接成功:" << address;
+        return true;
+    }
+
+    const QString text = m_serialPort->errorString();
+    qDebug().noquote() << "串口连接失败:" << text;
+    m_connected = false;
+    emit connectionChanged(false);
+    emit errorOccurred(text);
+    return false;
+}
+
+void SerialCommunication::disconnectDevice()
+{
+    if (m_serialPort && m_serialPort->isOpen())
+        m_serialPort->close();
+    m_connected = false;
+    emit connectionChanged(false);
+    qDebug().noquote() << "串口已断开";
+}
+
+bool SerialCommunication::isConnected() const
+{
+    return m_connected && m_serialPort && m_serialPort->isOpen();
+}
+
+void SerialCommunication::sendData(const QByteArray &data)
+{
+    if (!isConnected()) {
+        emit errorOccurred(QStringLiteral("串口未连接，无法发送数据"));
+        return;
+    }
+    qDebug().noquote() << "Serial write:" << data.toHex();
+    m_serialPort->write(data);
+}
+
+QString SerialCommunication::communicationType() const
+{
+    return QStringLiteral("Serial");
+}
+
+void SerialCommunication::handleReadyRead()
+{
+    if (!m_serialPort || !m_serialPort->isOpen())
+        return;
+    // The bytes go on exactly as read; the owner reassembles its frames.
+    const QByteArray chunk = m_serialPort->readAll();
+    if (chunk.isEmpty())
+        return;
+    qDebug().noquote() << "串口收到数据:" << chunk.size() << "字节";
+    emit dataReceived(chunk);
+}
+
+// A read error with nothing in the buffer and a descriptor that is hung up or
+// still flagged readable means the other end is gone: the port's read
+// notifier would fire again at once, for ever.
+bool SerialCommunication::isHangUp() const
+{
+    if (!m_serialPort || !m_serialPort->isOpen() || m_serialPort->bytesAvailable() > 0)
+        return false;
+    const int fd = int(m_serialPort->handle());
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false; // nothing pending: a passing fault, the line may still work
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN)) != 0;
+}
+
+void SerialCommunication::handleError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+
+    const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
+    qDebug().noquote() << "串口错误:" << text << "错误码:" << errorName(error);
+
+    const bool lost = isLostConnectionError(error)
+            || (error == QSerialPort::ReadError && isHangUp());
+    if (!lost) {
+        qDebug().noquote() << "串口其他错误，连接可能仍在";
+        emit errorOccurred(text);
+        return;
+    }
+
+    // Once the port is closed a late notification of the same loss is not
+    // news; only an open attempt can fail anew.
+    const bool portOpen = m_serialPort && m_serialPort->isOpen();
+    if (!portOpen && !m_connected && !m_opening) {
+        qDebug().noquote() << "串口已关闭，忽略";
+        return;
+    }
+
+    if (portOpen) {
+        m_serialPort->close();
+        qDebug().noquote() << "串口已强制关闭";
+    }
+    if (m_connected) {
+        m_connected = false;
+        emit connectionChanged(false);
+    }
+    emit errorOccurred(QStringLiteral("串口连接丢失: ") + text);
+}

@@ -4,7 +4,9 @@
 
 #include <QSerialPort>
 
-// The pod link over a serial port, 8N1 without flow control.
+// The pod link over a serial port, 8N1 without flow control. Bytes are
+// handed on exactly as read; a hung-up line counts as a lost connection and
+// is reported once.
 // Threading: GUI thread only, driven by the port's notifications; no locks.
 class SerialCommunication : public ICommunication
 {
@@ -27,7 +29,9 @@ private slots:
 
 private:
     void createPort();
+    bool isHangUp() const;
 
     QSerialPort *m_serialPort = nullptr;
     bool m_connected = false;
+    bool m_opening = false; // inside connectDevice's open()
 };

@@ -1,15 +1,133 @@
 #include "TCPCommunication.h"
 
-// Placeholder until the link is written.
-TCPCommunication::TCPCommunication(QObject *parent) : ICommunication(parent) {}
-TCPCommunication::~TCPCommunication() = default;
-bool TCPCommunication::connectDevice(const QString &, int) { return false; }
-void TCPCommunication::disconnectDevice() {}
-bool TCPCommunication::isConnected() const { return false; }
-void TCPCommunication::sendData(const QByteArray &) {}
-void TCPCommunication::handleReadyRead() {}
-void TCPCommunication::handleError(QAbstractSocket::SocketError) {}
-void TCPCommunication::handleConnected() {}
-void TCPCommunication::handleDisconnected() {}
-void TCPCommunication::createSocket() {}
-QString TCPCommunication::communicationType() const { return QStringLiteral("TCP"); }
+#include <QDebug>
+
+namespace {
+constexpr int kConnectTimeoutMs = 3000;
+}
+
+TCPCommunication::TCPCommunication(QObject *parent) : ICommunication(parent)
+{
+    createSocket();
+}
+
+TCPCommunication::~TCPCommunication()
+{
+    if (m_socket) {
+        // A dying link tells nobody: no orderly close, no signals.
+        m_socket->blockSignals(true);
+        m_socket->abort();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+}
+
+void TCPCommunication::createSocket()
+{
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TCPCommunication::handleReadyRead);
+    connect(m_socket, &QTcpSocket::connected, this, &TCPCommunication::handleConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TCPCommunication::handleDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TCPCommunication::handleError);
+}
+
+bool TCPCommunication::connectDevice(const QString &address, int setting)
+{
+    disconnectDevice();
+    if (!m_socket)
+        createSocket();
+
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    qDebug().noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
+    m_socket->connectToHost(address, quint16(setting), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+
+    if (m_socket->waitForConnected(kConnectTimeoutMs)) {
+        m_connected = true;
+        emit connectionChanged(true);
+        qDebug().noquote() << "TCP连接成功";
+        return true;
+    }
+
+    const QString text = m_socket->errorString();
+    // A timed-out attempt would otherwise go on in the background and could
+    // announce a connection after the caller was told it failed.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+    m_connected = false;
+    emit errorOccurred(text);
+    return false;
+}
+
+void TCPCommunication::disconnectDevice()
+{
+    if (!m_socket)
+        return;
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->disconnectFromHost();
+    if (m_socket->bytesAvailable() > 0)
+        m_socket->readAll();
+    m_connected = false;
+    emit connectionChanged(false);
+}
+
+bool TCPCommunication::isConnected() const
+{
+    return m_connected && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TCPCommunication::sendData(const QByteArray &data)
+{
+    if (!isConnected()) {
+        emit errorOccurred(QStringLiteral("TCP未连接"));
+        return;
+    }
+    qDebug().noquote() << "TCP发送:" << QString::fromLatin1(data.toHex(' ').toUpper());
+    m_socket->write(data);
+    m_socket->flush();
+}
+
+QString TCPCommunication::communicationType() const
+{
+    return QStringLiteral("TCP");
+}
+
+void TCPCommunication::handleReadyRead()
+{
+    const QByteArray chunk = m_socket->readAll();
+    if (!chunk.isEmpty())
+        emit dataReceived(chunk);
+}
+
+void TCPCommunication::handleError(QAbstractSocket::SocketError error)
+{
+    const QString text = m_socket->errorString();
+    qDebug().noquote() << "TCP错误:" << text;
+    // A closing peer is reported by handleDisconnected(), a connect
+    // time-out by connectDevice().
+    if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::SocketTimeoutError)
+        return;
+    if (!m_connected)
+        return;
+    m_connected = false;
+    emit connectionChanged(false);
+    emit errorOccurred(text);
+}
+
+void TCPCommunication::handleConnected()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    emit connectionChanged(true);
+    qDebug().noquote() << "TCP连接成功";
+}
+
+void TCPCommunication::handleDisconnected()
+{
+    qDebug().noquote() << "handleDisconnected called";
+    if (!m_connected)
+        return;
+    m_connected = false;
+    emit connectionChanged(false);
+    qDebug().noquote() << "TCP连接断开";
+}
