@@ -1,19 +1,327 @@
 #pragma once
 
-#include <QObject>
+#include "ReplyAssembler.h"
 
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class ICommunication;
+
+// The one controller between the interface and the pod: owns the current
+// link (serial or TCP), opens and closes it, turns the pod's replies into
+// properties, and offers every pod command as an invokable method that
+// builds one frame and hands it to the send step.
+// Threading: lives on the GUI thread; link signals arrive by direct calls,
+// timers fire there too. No locks.
 class CMain : public QObject
 {
     Q_OBJECT
+
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectionChanged)
-    Q_PROPERTY(QString connectionType READ connectionType NOTIFY connectionTypeChanged)
+    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
+    Q_PROPERTY(QString connectionType READ connectionType WRITE setConnectionType NOTIFY connectionTypeChanged)
+
+    Q_PROPERTY(double yaw READ yaw NOTIFY attitudeChanged)
+    Q_PROPERTY(double pitch READ pitch NOTIFY attitudeChanged)
+    Q_PROPERTY(double roll READ roll NOTIFY attitudeChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY statusChanged)
+    Q_PROPERTY(QString workMode READ workMode NOTIFY statusChanged)
+    Q_PROPERTY(double zoom READ zoom NOTIFY zoomChanged)
+    Q_PROPERTY(double zoomint READ zoomint NOTIFY zoomChanged)
+    Q_PROPERTY(bool tracking READ tracking NOTIFY trackingChanged)
+    Q_PROPERTY(double targetLatitude READ targetLatitude NOTIFY targetChanged)
+    Q_PROPERTY(double targetLongitude READ targetLongitude NOTIFY targetChanged)
+    Q_PROPERTY(int targetAltitude READ targetAltitude NOTIFY targetChanged)
+    Q_PROPERTY(double laserdistance READ laserdistance NOTIFY targetChanged)
+    Q_PROPERTY(double planeLatitude READ planeLatitude NOTIFY planeChanged)
+    Q_PROPERTY(double planeLongitude READ planeLongitude NOTIFY planeChanged)
+    Q_PROPERTY(int planeAltitude READ planeAltitude NOTIFY planeChanged)
+    Q_PROPERTY(double planeYaw READ planeYaw NOTIFY planeChanged)
+    Q_PROPERTY(bool isEE0A READ isEE0A WRITE setIsEE0A NOTIFY isEE0AChanged)
+    Q_PROPERTY(QString versionno READ versionno NOTIFY versionChanged)
+
+    Q_PROPERTY(bool isTracking READ isTracking WRITE setIsTracking NOTIFY isTrackingChanged)
+    Q_PROPERTY(bool isManualFocus READ isManualFocus WRITE setIsManualFocus NOTIFY isManualFocusChanged)
+    Q_PROPERTY(int moveSpeed READ moveSpeed WRITE setMoveSpeed NOTIFY moveSpeedChanged)
+    Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageIndexChanged FINAL)
+    Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
+
+    Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
+    Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
+    Q_PROPERTY(int kvnBitRateIndex READ kvnBitRateIndex NOTIFY kvnIPAddressChanged FINAL)
+    Q_PROPERTY(int kvnResolutionIndex READ kvnResolutionIndex NOTIFY kvnIPAddressChanged FINAL)
+    Q_PROPERTY(int kvnEncodeTypeIndex READ kvnEncodeTypeIndex NOTIFY kvnIPAddressChanged FINAL)
+
+    Q_PROPERTY(int sbusPitchIndex READ sbusPitchIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusYawIndex READ sbusYawIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusKjgIndex READ sbusKjgIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusManualFocusIndex READ sbusManualFocusIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusDownIndex READ sbusDownIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusHomeIndex READ sbusHomeIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusPhotoIndex READ sbusPhotoIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusTargetIndex READ sbusTargetIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusHzhWcIndex READ sbusHzhWcIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusRcxZoomIndex READ sbusRcxZoomIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusLaserDistanceIndex READ sbusLaserDistanceIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusLaserLightIndex READ sbusLaserLightIndex NOTIFY sbusPitchIndexChanged FINAL)
+    Q_PROPERTY(int sbusOsdIndex READ sbusOsdIndex NOTIFY sbusPitchIndexChanged FINAL)
 
 public:
-    explicit CMain(QObject *parent = nullptr) : QObject(parent) {}
-    bool isConnected() const { return false; }
-    QString connectionType() const { return QStringLiteral("Serial"); }
+    enum ConnectionType { Serial = 0, TCP = 1 };
+    Q_ENUM(ConnectionType)
+
+    // Number of SBUS functions with a property of their own, and of raw channels.
+    static constexpr int SbusFunctionCount = 13;
+    static constexpr int SbusChannelCount = 24;
+    static constexpr int KvnFieldCount = 11;
 
 signals:
     void connectionChanged(bool connected);
     void connectionTypeChanged(const QString &type);
+    void sbusDataReady(const QVariantList &data);
+    void sbusDataError(const QString &error);
+    void messageChanged(const QString &message);
+    void upgradeProgressChanged(int percent);
+    void attitudeChanged();
+    void statusChanged();
+    void zoomChanged();
+    void trackingChanged();
+    void targetChanged();
+    void planeChanged();
+    void versionChanged();
+    void kvnIPAddressChanged();
+    void sbusPitchIndexChanged();
+    void isTrackingChanged();
+    void isManualFocusChanged();
+    void moveSpeedChanged();
+    void languageIndexChanged();
+    void isEE0AChanged();
+
+public:
+    explicit CMain(QObject *parent = nullptr);
+    ~CMain() override;
+
+    // Connection management.
+    Q_INVOKABLE bool isConnected() const;
+    Q_INVOKABLE QString connectionType() const;
+    Q_INVOKABLE void setConnectionType(const QString &type);
+    Q_INVOKABLE bool connectSerial(const QString &portName, int baudRate);
+    Q_INVOKABLE bool connectSerial(const QString &portName);
+    Q_INVOKABLE bool connectTCP(const QString &address, int port);
+    // Hides QObject::disconnect inside CMain; use QObject::disconnect there.
+    Q_INVOKABLE void disconnect();
+    Q_INVOKABLE QVariantList getAvailablePorts() const;
+    Q_INVOKABLE void resetConnection();
+
+    // Gimbal motion and zoom.
+    Q_INVOKABLE void stopMove();
+    Q_INVOKABLE void moveUp(int speed);
+    Q_INVOKABLE void moveDown(int speed);
+    Q_INVOKABLE void moveLeft(int speed);
+    Q_INVOKABLE void moveRight(int speed);
+    Q_INVOKABLE void moveLeftUp(int xspeed, int yspeed);
+    Q_INVOKABLE void moveLeftDown(int xspeed, int yspeed);
+    Q_INVOKABLE void moveRightUp(int xspeed, int yspeed);
+    Q_INVOKABLE void moveRightDown(int xspeed, int yspeed);
+    Q_INVOKABLE void zoomIn(int speed);
+    Q_INVOKABLE void zoomOut(int speed);
+    Q_INVOKABLE void zoomStop();
+
+    // Pointing and tracking.
+    Q_INVOKABLE void pointmoveto(int x, int y);
+    Q_INVOKABLE void pointtrack(int x, int y);
+    Q_INVOKABLE void pointtrackstop();
+    Q_INVOKABLE void targetCheckOpen();
+    Q_INVOKABLE void targetCheckClose();
+
+    // Photo and recording.
+    Q_INVOKABLE void takePhoto();
+    Q_INVOKABLE void startRecord();
+    Q_INVOKABLE void stopRecord();
+
+    // Gimbal modes.
+    Q_INVOKABLE void modeYawFollow();
+    Q_INVOKABLE void modeYawLock();
+    Q_INVOKABLE void oneKeyDown();
+    Q_INVOKABLE void oneKeyCenter();
+    Q_INVOKABLE void yawCenterOnly();
+    Q_INVOKABLE void pitchDownOnly();
+    Q_INVOKABLE void modeFPV();
+    Q_INVOKABLE void modeUpward();
+    Q_INVOKABLE void modeDownward();
+
+    // Picture and camera functions.
+    Q_INVOKABLE void setHZH(int type);
+    Q_INVOKABLE void setWC(int type);
+    Q_INVOKABLE void continuousDistanceOpen();
+    Q_INVOKABLE void continuousDistanceClose();
+    Q_INVOKABLE void setRcxZoomTo(int value);
+    Q_INVOKABLE void osdOpen();
+    Q_INVOKABLE void osdClose();
+    Q_INVOKABLE void trackAutoZoomOpen();
+    Q_INVOKABLE void trackAutoZoomClose();
+    Q_INVOKABLE void laserLightOpen();
+    Q_INVOKABLE void laserLightClose();
+    Q_INVOKABLE void electronicZoomOpen();
+    Q_INVOKABLE void electronicZoomClose();
+    Q_INVOKABLE void clearFrogOpen();
+    Q_INVOKABLE void clearFrogClose();
+    Q_INVOKABLE void manualFocusOpen();
+    Q_INVOKABLE void manualFocusClose();
+    Q_INVOKABLE void manualFocusNear();
+    Q_INVOKABLE void manualFocusFar();
+    Q_INVOKABLE void manualFocusStop();
+
+    // Queries and settings.
+    Q_INVOKABLE void querySbusData();
+    Q_INVOKABLE void queryVersion();
+    Q_INVOKABLE void setKjgZoomTo(int value);
+    Q_INVOKABLE void setFrequency(int value);
+    Q_INVOKABLE void setProtocl(int type);
+    Q_INVOKABLE void rtspRecovery();
+    Q_INVOKABLE void queryKVN();
+    Q_INVOKABLE void gimbalSetOn();
+    Q_INVOKABLE void gimbalSetOff();
+    Q_INVOKABLE void gimbalSetReboot();
+    Q_INVOKABLE void setFrameSize(int index);
+    Q_INVOKABLE void adjust_left(int size);
+    Q_INVOKABLE void adjust_right(int size);
+    Q_INVOKABLE void adjust_up(int size);
+    Q_INVOKABLE void adjust_down(int size);
+
+    // Long frames.
+    Q_INVOKABLE void setSbus(const QVariantList &sbus_channels);
+    Q_INVOKABLE void setTime();
+    Q_INVOKABLE void gimbalSetToPitchYaw(int pitch, int yaw);
+    Q_INVOKABLE void setKVN(const QVariantList &kvn_channels);
+
+    // Positions for a map view; a snapshot of the telemetry properties.
+    Q_INVOKABLE QJsonObject getMapData() const;
+
+    // ---- Firmware update (serial YMODEM and online): its invokables
+    // ---- (updateFirmwareByCom, beginUpdate, completeUpdate) go here.
+
+    // Property accessors.
+    QString message() const { return m_message; }
+    void setMessage(const QString &text);
+    double yaw() const { return m_yaw; }
+    double pitch() const { return m_pitch; }
+    double roll() const { return m_roll; }
+    bool recording() const { return m_recording; }
+    QString workMode() const { return m_workMode; }
+    double zoom() const { return m_zoom; }
+    double zoomint() const { return double(m_zoomint); }
+    bool tracking() const { return m_tracking; }
+    double targetLatitude() const { return m_targetLatitude; }
+    double targetLongitude() const { return m_targetLongitude; }
+    int targetAltitude() const { return m_targetAltitude; }
+    double laserdistance() const { return m_laserdistance; }
+    double planeLatitude() const { return m_planeLatitude; }
+    double planeLongitude() const { return m_planeLongitude; }
+    int planeAltitude() const { return m_planeAltitude; }
+    double planeYaw() const { return m_planeYaw; }
+    bool isEE0A() const { return m_isEE0A; }
+    void setIsEE0A(bool value);
+    QString versionno() const { return m_versionno; }
+    bool isTracking() const { return m_isTracking; }
+    void setIsTracking(bool value);
+    bool isManualFocus() const { return m_isManualFocus; }
+    void setIsManualFocus(bool value);
+    int moveSpeed() const { return m_moveSpeed; }
+    void setMoveSpeed(int value);
+    int languageIndex() const { return m_languageIndex; }
+    void setLanguageIndex(int value);
+    int upgradeProgress() const { return m_upgradeProgress; }
+    QString kvnIPAddress() const { return m_kvnIPAddress; }
+    QString kvnGateWay() const { return m_kvnGateWay; }
+    int kvnBitRateIndex() const { return m_kvnBitRateIndex; }
+    int kvnResolutionIndex() const { return m_kvnResolutionIndex; }
+    int kvnEncodeTypeIndex() const { return m_kvnEncodeTypeIndex; }
+    int sbusPitchIndex() const { return m_sbusIndex[0]; }
+    int sbusYawIndex() const { return m_sbusIndex[1]; }
+    int sbusKjgIndex() const { return m_sbusIndex[2]; }
+    int sbusManualFocusIndex() const { return m_sbusIndex[3]; }
+    int sbusDownIndex() const { return m_sbusIndex[4]; }
+    int sbusHomeIndex() const { return m_sbusIndex[5]; }
+    int sbusPhotoIndex() const { return m_sbusIndex[6]; }
+    int sbusTargetIndex() const { return m_sbusIndex[7]; }
+    int sbusHzhWcIndex() const { return m_sbusIndex[8]; }
+    int sbusRcxZoomIndex() const { return m_sbusIndex[9]; }
+    int sbusLaserDistanceIndex() const { return m_sbusIndex[10]; }
+    int sbusLaserLightIndex() const { return m_sbusIndex[11]; }
+    int sbusOsdIndex() const { return m_sbusIndex[12]; }
+
+public slots:
+    void onShowMessage(const QString &message);
+    void updateProgress(int percent);
+
+private slots:
+    void handleDataReceived(const QByteArray &data);
+    void handleCommunicationError(const QString &error);
+    void handleCommunicationConnectionChanged(bool connected);
+
+private:
+    void sendFrame(const QByteArray &frame);
+    void sendShort(quint8 command, quint8 function, int data1 = 0, int data2 = 0);
+    ICommunication *createLink(ConnectionType type);
+    static QString typeName(ConnectionType type);
+
+    void dispatchReply(const QByteArray &reply);
+    void decodeTelemetry(const QByteArray &reply);
+    void decodeSbusConfig(const QByteArray &reply);
+    void decodeVersion(const QByteArray &reply);
+    void decodeKvnSettings(const QByteArray &reply);
+
+    ICommunication *m_communication = nullptr;
+    ConnectionType m_connectionType = Serial;
+    bool m_isConnected = false;
+    bool m_isDisconnecting = false;
+    int m_sbusChannels[SbusChannelCount] = {};
+    QString m_message;
+
+    // Telemetry.
+    double m_laserdistance = 0.0;
+    double m_yaw = 0.0;
+    double m_pitch = 0.0;
+    double m_roll = 0.0;
+    bool m_recording = false;
+    QString m_workMode = QStringLiteral("Unknown");
+    int m_zoomint = 1;
+    double m_zoom = 1.0;
+    bool m_tracking = false;
+    double m_targetLatitude = 0.0;
+    double m_targetLongitude = 0.0;
+    int m_targetAltitude = 0;
+    double m_planeLatitude = 0.0;
+    double m_planeLongitude = 0.0;
+    int m_planeAltitude = 0;
+    double m_planeYaw = 0.0;
+
+    // Identity and configuration.
+    QString m_versionno;
+    QString m_kvnIPAddress;
+    QString m_kvnGateWay;
+    int m_kvnBitRateIndex = -1;
+    int m_kvnResolutionIndex = -1;
+    int m_kvnEncodeTypeIndex = -1;
+    int m_sbusIndex[SbusFunctionCount] = {};
+
+    // Written by the interface.
+    bool m_isTracking = false;
+    bool m_isManualFocus = false;
+    int m_moveSpeed = 128;
+    int m_languageIndex = 0;
+    bool m_isEE0A = false;
+
+    int m_upgradeProgress = 0;
+
+    // ---- Firmware update members (online: m_updateCommunicator,
+    // ---- m_updateRelay; serial: m_updatePort, m_updateTimer, m_updateState,
+    // ---- m_updateBuffer, m_firmwareData, m_firmwareFile, m_firmwarePath,
+    // ---- m_currentPacket, m_retryCount, m_totalPackets, m_use1K) go here.
+
+    // Cuts the link's byte stream into whole, checked replies.
+    ReplyAssembler m_replies;
 };

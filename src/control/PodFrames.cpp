@@ -1,5 +1,7 @@
 #include "PodFrames.h"
 
+#include <QDateTime>
+
 namespace PodFrames {
 
 quint8 shortChecksum(const QByteArray &frame)
@@ -57,6 +59,20 @@ QByteArray angleBytes(int degrees)
     bytes[0] = char(raw & 0xFF);
     bytes[1] = char(raw >> 8);
     return bytes;
+}
+
+QByteArray timeFrame(const QDateTime &when)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    QByteArray payload(6, '\0');
+    payload[0] = char((date.year() - 2000) & 0xFF);
+    payload[1] = char(date.month());
+    payload[2] = char(date.day());
+    payload[3] = char(time.hour());
+    payload[4] = char(time.minute());
+    payload[5] = char(time.second());
+    return longFrame(0x83, payload);
 }
 
 } // namespace PodFrames

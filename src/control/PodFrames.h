@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class QDateTime;
+
 // Builders and checksums of the pod's two frame layouts.
 //
 // Short command frame (7 bytes): FF 01 command function data1 data2 sum,
@@ -29,5 +31,8 @@ QByteArray shortFrame(quint8 command, quint8 function, int data1 = 0, int data2 
 QByteArray longFrame(quint8 type, const QByteArray &payload);
 // An angle in degrees as angle * 10, 16-bit two's complement, low byte first.
 QByteArray angleBytes(int degrees);
+// The clock-setting long frame (type 0x83) for the local date and time `when`:
+// year - 2000, month, day, hour, minute, second, one byte each.
+QByteArray timeFrame(const QDateTime &when);
 
 } // namespace PodFrames
