@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "VideoRenderer.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("NR"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
 
-    // VIDEO-REGISTRATION
+    qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
 
     auto *engine = new QQmlApplicationEngine;
     auto *controller = new CMain(app);

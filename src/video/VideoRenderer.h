@@ -96,7 +96,8 @@ private:
     void setReconnecting(bool reconnecting);
     void stopReconnectThread();
     void onReconnectThreadFinished(QThread *thread);
-    static void runReconnectWorker(std::shared_ptr<ReconnectAttempt> attempt);
+    void startReconnectAfterFailure(const char *logLine, const QString &statusText);
+    static void runReconnectWorker(const std::shared_ptr<ReconnectAttempt> &attempt);
 
     FFmpegPlayer *m_player = nullptr;
     QImage m_currentFrame;
@@ -114,5 +115,8 @@ private:
     // shared with its worker so that a late step of an ended attempt never
     // touches freed state and never reaches a later attempt.
     std::shared_ptr<ReconnectAttempt> m_reconnectAttempt;
-    QPointer<QObject> m_reconnectWorker;
+    QObject *m_reconnectWorker = nullptr; // lives in the attempt's thread; never dereferenced here
+    // Picture shown when the stream was lost; the render timer repeats it
+    // until the player is stopped, and a repeat is no sign of recovery.
+    qint64 m_staleFrameKey = 0;
 };
