@@ -4,6 +4,7 @@
 #include <QMetaEnum>
 
 #include <poll.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -74,14 +75,22 @@ bool SerialCommunication::connectDevice(const QString &address, int setting)
     const bool opened = m_serialPort->open(QIODevice::ReadWrite);
     m_opening = false;
 
+    QString text;
     if (opened) {
-        m_connected = true;
-        emit connectionChanged(true);
-        qDebug().noquote() << "串口连接成功:" << address;
-        return true;
+        // Qt's lock file is named after the path, and TIOCEXCL does not stop
+        // root: a second link could open the same device under another name
+        // (a symlink, /dev/serial/by-id/...) and steal half of the replies.
+        if (::flock(int(m_serialPort->handle()), LOCK_EX | LOCK_NB) == 0) {
+            m_connected = true;
+            emit connectionChanged(true);
+            qDebug().noquote() << "串口连接成功:" << address;
+            return true;
+        }
+        m_serialPort->close();
+        text = QStringLiteral("串口已被占用");
+    } else {
+        text = m_serialPort->errorString();
     }
-
-    const QString text = m_serialPort->errorString();
     qDebug().noquote() << "串口连接失败:" << text;
     m_connected = false;
     emit connectionChanged(false);

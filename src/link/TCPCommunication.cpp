@@ -37,11 +37,12 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
     if (!m_socket)
         createSocket();
 
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    setLowDelay();
     qDebug().noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
     m_socket->connectToHost(address, quint16(setting), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 
     if (m_socket->waitForConnected(kConnectTimeoutMs)) {
+        setLowDelay();
         m_connected = true;
         emit connectionChanged(true);
         qDebug().noquote() << "TCP连接成功";
@@ -113,8 +114,16 @@ void TCPCommunication::handleError(QAbstractSocket::SocketError error)
     emit errorOccurred(text);
 }
 
+// Qt drops socket options set before the socket has its descriptor, which a
+// fresh socket gets only while connecting; so it is set again once connected.
+void TCPCommunication::setLowDelay()
+{
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
 void TCPCommunication::handleConnected()
 {
+    setLowDelay();
     if (m_connected)
         return;
     m_connected = true;

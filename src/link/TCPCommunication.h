@@ -30,6 +30,7 @@ private slots:
 
 private:
     void createSocket();
+    void setLowDelay();
 
     QTcpSocket *m_socket = nullptr;
     bool m_connected = false;

@@ -1,0 +1,414 @@
+#include "SerialCommunication.h"
+#include "SocatPair.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// The serial link over a real pty pair made by socat: the link opens end A,
+// the test plays the pod on end B.
+class TstSerialCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensAndAnnounces();
+    void sentBytesArriveUnchanged_data();
+    void sentBytesArriveUnchanged();
+    void receivedBytesArriveCompleteAndUnchanged_data();
+    void receivedBytesArriveCompleteAndUnchanged();
+    void openFailure_data();
+    void openFailure();
+    void secondOpenerIsRefused();
+    void reconnectLeavesOnlySecondPortOpen();
+    void sendWhileClosed_data();
+    void sendWhileClosed();
+    void disconnectDeviceAlwaysAnnounces();
+    void otherPortErrorKeepsLinkOpen();
+    void lateLossNotificationsAreNotReported();
+    void hangUpIsOneLostConnection_data();
+    void hangUpIsOneLostConnection();
+
+private:
+    bool openPeer(SocatPair &pair, QSerialPort &peer);
+    static QList<bool> states(const QSignalSpy &spy);
+    static QByteArray joined(const QSignalSpy &spy);
+
+    std::unique_ptr<SocatPair> m_pair;
+    std::unique_ptr<SerialCommunication> m_link;
+};
+
+void TstSerialCommunication::init()
+{
+    m_pair = std::make_unique<SocatPair>();
+    QVERIFY2(m_pair->start(), qPrintable(m_pair->errorString()));
+    m_link = std::make_unique<SerialCommunication>();
+}
+
+void TstSerialCommunication::cleanup()
+{
+    m_link.reset();
+    m_pair.reset();
+}
+
+bool TstSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
+{
+    peer.setPortName(pair.endB());
+    peer.setBaudRate(115200);
+    return peer.open(QIODevice::ReadWrite);
+}
+
+QList<bool> TstSerialCommunication::states(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toBool();
+    return out;
+}
+
+QByteArray TstSerialCommunication::joined(const QSignalSpy &spy)
+{
+    QByteArray all;
+    for (const QList<QVariant> &args : spy)
+        all += args.at(0).toByteArray();
+    return all;
+}
+
+void TstSerialCommunication::opensAndAnnounces()
+{
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("串口连接成功: ") + m_pair->endA()));
+
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QCOMPARE(states(changed), QList<bool>({true}));
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(m_link->isConnected());
+    QCOMPARE(m_link->communicationType(), QStringLiteral("Serial"));
+
+    auto *port = m_link->findChild<QSerialPort *>();
+    QVERIFY(port);
+    QCOMPARE(port->baudRate(QSerialPort::Input), 115200);
+    QCOMPARE(port->baudRate(QSerialPort::Output), 115200);
+    QCOMPARE(port->dataBits(), QSerialPort::Data8);
+    QCOMPARE(port->parity(), QSerialPort::NoParity);
+    QCOMPARE(port->stopBits(), QSerialPort::OneStop);
+    QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
+}
+
+void TstSerialCommunication::sentBytesArriveUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("short frame") << QByteArray::fromHex("ff011200000013")
+                                 << QStringLiteral("Serial write: ff011200000013");
+    QTest::newRow("long frame") << QByteArray::fromHex("ee0304010203 0a")
+                                << QStringLiteral("Serial write: ee03040102030a");
+    QTest::newRow("all byte values") << [] {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all += char(i);
+        return all;
+    }() << QString();
+}
+
+void TstSerialCommunication::sentBytesArriveUnchanged()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, logged);
+    QSerialPort peer;
+    QVERIFY(openPeer(*m_pair, peer));
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
+    m_link->sendData(data);
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).size() >= data.size(), 3000);
+    QCOMPARE(got, data);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("short reply") << QByteArray::fromHex("ff0110008080 11");
+    QTest::newRow("29-byte reply") << QByteArray::fromHex(
+            "ee011a0102030405060708090a0b0c0d0e0f101112131415161718 ff");
+    QTest::newRow("80-byte burst") << [] {
+        QByteArray burst;
+        for (int i = 0; i < 80; ++i)
+            burst += char(0xa0 + i % 37);
+        return burst;
+    }();
+    QTest::newRow("4 KiB") << QByteArray(4096, '\x55');
+    QTest::newRow("single zero byte") << QByteArray(1, '\0');
+}
+
+void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
+{
+    QFETCH(QByteArray, data);
+    QSerialPort peer;
+    QVERIFY(openPeer(*m_pair, peer));
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
+
+    QVERIFY(peer.write(data) == data.size());
+    QVERIFY(peer.waitForBytesWritten(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(joined(received).size() >= data.size(), 3000);
+    QCOMPARE(joined(received), data);
+    for (const QList<QVariant> &args : received)
+        QVERIFY(!args.at(0).toByteArray().isEmpty());
+}
+
+void TstSerialCommunication::openFailure_data()
+{
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QSerialPort::SerialPortError>("portError");
+    QTest::newRow("missing device") << QStringLiteral("/nonexistent/ttyPOD0")
+                                    << QSerialPort::DeviceNotFoundError;
+    QTest::newRow("not a tty") << QStringLiteral("/dev/null") << QSerialPort::UnsupportedOperationError;
+}
+
+void TstSerialCommunication::openFailure()
+{
+    QFETCH(QString, portName);
+    QFETCH(QSerialPort::SerialPortError, portError);
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    QVERIFY(!m_link->connectDevice(portName, 115200));
+    QVERIFY(!m_link->isConnected());
+    auto *port = m_link->findChild<QSerialPort *>();
+    QVERIFY(port);
+    QCOMPARE(port->error(), portError);
+    QVERIFY(!port->isOpen());
+    // Whatever the port's own notification produced comes first; the link
+    // ends with false and the port's text unchanged.
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toBool(), false);
+    QVERIFY(!states(changed).contains(true));
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(errors.last().at(0).toString(), port->errorString());
+}
+
+void TstSerialCommunication::secondOpenerIsRefused()
+{
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+
+    // Through the same name Qt's lock file refuses the second opener.
+    SerialCommunication second;
+    QSignalSpy errors(&second, &ICommunication::errorOccurred);
+    QVERIFY(!second.connectDevice(m_pair->endA(), 115200));
+    QVERIFY(!errors.isEmpty());
+    QVERIFY(!second.isConnected());
+
+    // Through another name of the same device (the pty behind the link)
+    // the link's own lock refuses it, root or not.
+    const QString target = QFileInfo(m_pair->endA()).symLinkTarget();
+    QVERIFY(!target.isEmpty());
+    SerialCommunication third;
+    QSignalSpy thirdErrors(&third, &ICommunication::errorOccurred);
+    QVERIFY(!third.connectDevice(target, 115200));
+    QVERIFY(!third.isConnected());
+    QVERIFY(!thirdErrors.isEmpty());
+
+    // The first link is untouched by both attempts.
+    QVERIFY(m_link->isConnected());
+    QSerialPort peer;
+    QVERIFY(openPeer(*m_pair, peer));
+    QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
+    peer.write("\x01\x02\x03", 3);
+    QTRY_COMPARE_WITH_TIMEOUT(joined(received), QByteArray("\x01\x02\x03", 3), 3000);
+
+    // Once the first link closes, the device is free again.
+    m_link->disconnectDevice();
+    QVERIFY(third.connectDevice(target, 115200));
+}
+
+void TstSerialCommunication::reconnectLeavesOnlySecondPortOpen()
+{
+    SocatPair other;
+    QVERIFY2(other.start(), qPrintable(other.errorString()));
+    QSerialPort peer1, peer2;
+    QVERIFY(openPeer(*m_pair, peer1));
+    QVERIFY(openPeer(other, peer2));
+
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
+    QTest::ignoreMessage(QtDebugMsg, "串口还在打开状态，强制关闭");
+    QVERIFY(m_link->connectDevice(other.endA(), 9600));
+    // The silent close of the first port is not announced.
+    QCOMPARE(states(changed), QList<bool>({true}));
+
+    // The first port is free: another opener gets it.
+    QSerialPort reopen;
+    reopen.setPortName(m_pair->endA());
+    QVERIFY2(reopen.open(QIODevice::ReadWrite), qPrintable(reopen.errorString()));
+    reopen.close();
+
+    peer1.write("old", 3);
+    peer2.write("new", 3);
+    QVERIFY(peer1.waitForBytesWritten(1000));
+    QVERIFY(peer2.waitForBytesWritten(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(joined(received), QByteArray("new"), 3000);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    m_link->sendData("out");
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += peer2.readAll()).size() >= 3, 3000);
+    QCOMPARE(got, QByteArray("out"));
+    QCOMPARE(peer1.readAll(), QByteArray());
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstSerialCommunication::sendWhileClosed_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("never opened") << QString();
+    QTest::newRow("after disconnectDevice") << QStringLiteral("disconnect");
+    QTest::newRow("after hang-up") << QStringLiteral("hangup");
+}
+
+void TstSerialCommunication::sendWhileClosed()
+{
+    QFETCH(QString, before);
+    if (!before.isEmpty()) {
+        QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+        if (before == QLatin1String("disconnect")) {
+            m_link->disconnectDevice();
+        } else {
+            m_pair->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_link->isConnected(), 3000);
+        }
+    }
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    m_link->sendData(QByteArray::fromHex("ff011200000013"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("串口未连接，无法发送数据"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TstSerialCommunication::disconnectDeviceAlwaysAnnounces()
+{
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    m_link->disconnectDevice(); // closed: still announced
+    QCOMPARE(states(changed), QList<bool>({false}));
+
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QTest::ignoreMessage(QtDebugMsg, "串口已断开");
+    m_link->disconnectDevice();
+    QCOMPARE(states(changed), QList<bool>({false, true, false}));
+    QVERIFY(!m_link->isConnected());
+    QVERIFY(!m_link->findChild<QSerialPort *>()->isOpen());
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstSerialCommunication::otherPortErrorKeepsLinkOpen()
+{
+    // A pty has no modem lines: asking for DTR is a real port error that
+    // leaves the line itself working.
+    QSerialPort peer;
+    QVERIFY(openPeer(*m_pair, peer));
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    auto *port = m_link->findChild<QSerialPort *>();
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    QTest::ignoreMessage(QtDebugMsg, "串口其他错误，连接可能仍在");
+    QVERIFY(!port->setDataTerminalReady(true));
+    // Qt may report the one failure more than once; each is the text alone.
+    QVERIFY(!errors.isEmpty());
+    for (const QList<QVariant> &args : errors)
+        QCOMPARE(args.at(0).toString(), port->errorString());
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(m_link->isConnected());
+
+    m_link->sendData("still");
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).size() >= 5, 3000);
+    QCOMPARE(got, QByteArray("still"));
+}
+
+void TstSerialCommunication::lateLossNotificationsAreNotReported()
+{
+    // The port repeats a resource error as the notifications it had queued
+    // come in; only the first one is news.
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    auto *port = m_link->findChild<QSerialPort *>();
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    emit port->errorOccurred(QSerialPort::ResourceError);
+    emit port->errorOccurred(QSerialPort::ResourceError);
+    emit port->errorOccurred(QSerialPort::ReadError);
+
+    QVERIFY(!port->isOpen());
+    QCOMPARE(states(changed), QList<bool>({false}));
+    QCOMPARE(errors.count(), 2);
+    QVERIFY(errors.at(0).at(0).toString().startsWith(QStringLiteral("串口连接丢失: ")));
+    // A read error on the closed port is not a loss; it is passed on as text.
+    QVERIFY(!errors.at(1).at(0).toString().startsWith(QStringLiteral("串口连接丢失")));
+
+    // A new open reports its own failures again.
+    errors.clear();
+    QVERIFY(!m_link->connectDevice(QStringLiteral("/nonexistent/ttyPOD1"), 115200));
+    QVERIFY(!errors.isEmpty());
+}
+
+void TstSerialCommunication::hangUpIsOneLostConnection_data()
+{
+    QTest::addColumn<bool>("writePending");
+    QTest::newRow("idle line") << false;
+    // The write then fails too (EIO, a resource error) besides the read.
+    QTest::newRow("write pending") << true;
+}
+
+void TstSerialCommunication::hangUpIsOneLostConnection()
+{
+    QFETCH(bool, writePending);
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    auto *port = m_link->findChild<QSerialPort *>();
+    QSignalSpy portErrors(port, &QSerialPort::errorOccurred);
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    m_pair->stop(); // the other end goes away, as an unplugged adapter would
+    if (writePending)
+        m_link->sendData(QByteArray(64, '\x11'));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 3000);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QVERIFY(!m_link->isConnected());
+    QVERIFY(!port->isOpen());
+
+    // The event loop is not flooded: a timer gets its turn at once, and
+    // while it runs nothing more is reported.
+    bool ticked = false;
+    QTimer::singleShot(20, this, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+    QTest::qWait(100);
+
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("串口连接丢失: ")),
+             qPrintable(errors.at(0).at(0).toString()));
+    QVERIFY2(portErrors.count() <= 4, qPrintable(QString::number(portErrors.count())));
+    QStringList kinds;
+    for (const QList<QVariant> &args : portErrors)
+        kinds << QLatin1String(QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(
+                qvariant_cast<QSerialPort::SerialPortError>(args.at(0))));
+    qInfo("port notifications on hang-up: %s", qPrintable(kinds.join(QLatin1Char(' '))));
+}
+
+QTEST_GUILESS_MAIN(TstSerialCommunication)
+#include "tst_serialcommunication.moc"

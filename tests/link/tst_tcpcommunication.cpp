@@ -1,0 +1,318 @@
+#include "TCPCommunication.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// The TCP link against a real QTcpServer on loopback.
+class TstTcpCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectsAndAnnounces();
+    void refusedConnectFailsOnce();
+    void connectTimeoutLeavesNoAttemptBehind();
+    void peerCloseIsReportedOnceWithoutError();
+    void sendWritesAndFlushesAtOnce_data();
+    void sendWritesAndFlushesAtOnce();
+    void chunksPassUnchanged_data();
+    void chunksPassUnchanged();
+    void sendWhileDisconnected_data();
+    void sendWhileDisconnected();
+    void disconnectDevice();
+    void destroyingConnectedLinkIsSilent();
+
+private:
+    // Connects m_link to m_server and returns the server's end.
+    QTcpSocket *connectLink();
+    static QList<bool> states(const QSignalSpy &spy);
+    static QByteArray joined(const QSignalSpy &spy);
+
+    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<TCPCommunication> m_link;
+};
+
+void TstTcpCommunication::init()
+{
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+    m_link = std::make_unique<TCPCommunication>();
+}
+
+void TstTcpCommunication::cleanup()
+{
+    m_link.reset();
+    m_server.reset();
+}
+
+QTcpSocket *TstTcpCommunication::connectLink()
+{
+    if (!m_link->connectDevice(QStringLiteral("127.0.0.1"), m_server->serverPort()))
+        return nullptr;
+    if (!m_server->hasPendingConnections() && !m_server->waitForNewConnection(3000))
+        return nullptr;
+    return m_server->nextPendingConnection();
+}
+
+QList<bool> TstTcpCommunication::states(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toBool();
+    return out;
+}
+
+QByteArray TstTcpCommunication::joined(const QSignalSpy &spy)
+{
+    QByteArray all;
+    for (const QList<QVariant> &args : spy)
+        all += args.at(0).toByteArray();
+    return all;
+}
+
+void TstTcpCommunication::connectsAndAnnounces()
+{
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("正在连接TCP服务器: 127.0.0.1:%1").arg(m_server->serverPort())));
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+
+    QVERIFY(m_link->isConnected());
+    QCOMPARE(m_link->communicationType(), QStringLiteral("TCP"));
+    // Connecting closes any earlier connection first; the socket's own
+    // notification and connectDevice may both announce the connection.
+    const QList<bool> seen = states(changed);
+    QVERIFY2(seen == QList<bool>({false, true}) || seen == QList<bool>({false, true, true}),
+             qPrintable(QDebug::toString(seen)));
+    QCOMPARE(errors.count(), 0);
+
+    auto *socket = m_link->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
+void TstTcpCommunication::refusedConnectFailsOnce()
+{
+    const quint16 port = m_server->serverPort();
+    m_server->close(); // nothing listens there any more
+
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(clock.elapsed() < 3500);
+
+    QVERIFY(!m_link->isConnected());
+    QCOMPARE(states(changed), QList<bool>({false}));
+    QCOMPARE(errors.count(), 1);
+    auto *socket = m_link->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(errors.at(0).at(0).toString(), socket->errorString());
+    QCOMPARE(socket->error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
+{
+    // A listener that never accepts, its backlog filled: further SYNs are
+    // dropped and a connect hangs until the link gives up.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    QCOMPARE(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    const quint16 port = ntohs(addr.sin_port);
+
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 16; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        const bool connected = s->waitForConnected(200);
+        fillers.push_back(std::move(s));
+        if (!connected)
+            break;
+    }
+    if (fillers.back()->state() == QAbstractSocket::ConnectedState)
+        QSKIP("the listen backlog could not be filled");
+
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    QVERIFY(!m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
+
+    QCOMPARE(states(changed), QList<bool>({false}));
+    QCOMPARE(errors.count(), 1);
+    auto *socket = m_link->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    QCOMPARE(socket->error(), QAbstractSocket::SocketTimeoutError);
+    QCOMPARE(errors.at(0).at(0).toString(), socket->errorString());
+    // No attempt goes on that could announce a connection after the failure.
+    QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!m_link->isConnected());
+}
+
+void TstTcpCommunication::peerCloseIsReportedOnceWithoutError()
+{
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    peer->close();
+    QVERIFY(changed.wait(3000));
+    QCOMPARE(states(changed), QList<bool>({false}));
+    QVERIFY(!m_link->isConnected());
+    QTest::qWait(50); // a late repetition would show up here
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstTcpCommunication::sendWritesAndFlushesAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("takePhoto") << QByteArray::fromHex("ff0112000000 13")
+                               << QStringLiteral("TCP发送: FF 01 12 00 00 00 13");
+    QTest::newRow("long frame") << QByteArray::fromHex("ee0304010203 0a")
+                                << QStringLiteral("TCP发送: EE 03 04 01 02 03 0A");
+    QTest::newRow("single byte") << QByteArray::fromHex("00") << QStringLiteral("TCP发送: 00");
+}
+
+void TstTcpCommunication::sendWritesAndFlushesAtOnce()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, logged);
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
+    m_link->sendData(frame);
+    // The link's event loop does not run here: the bytes must already be on
+    // their way when sendData returns.
+    QByteArray got;
+    while (got.size() < frame.size() && peer->waitForReadyRead(3000))
+        got += peer->readAll();
+    QCOMPARE(got, frame);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstTcpCommunication::chunksPassUnchanged_data()
+{
+    QTest::addColumn<QList<QByteArray>>("segments");
+    QTest::newRow("two frames in one segment")
+            << QList<QByteArray>{QByteArray::fromHex("ff0112000000 13" "ff0110008080 11")};
+    QTest::newRow("frame split over two segments")
+            << QList<QByteArray>{QByteArray::fromHex("ee0304"), QByteArray::fromHex("0102030a")};
+    QTest::newRow("garbage passes too")
+            << QList<QByteArray>{QByteArray::fromHex("00ff00"), QByteArray(1, '\xee')};
+    QTest::newRow("large segment") << QList<QByteArray>{QByteArray(4000, '\x5a')};
+}
+
+void TstTcpCommunication::chunksPassUnchanged()
+{
+    QFETCH(QList<QByteArray>, segments);
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+    QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
+
+    for (const QByteArray &segment : segments) {
+        received.clear();
+        peer->write(segment);
+        QVERIFY(peer->waitForBytesWritten(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(joined(received).size() >= segment.size(), 3000);
+        QCOMPARE(joined(received), segment);
+        if (segment.size() < 100) // small segments arrive as one chunk
+            QCOMPARE(received.count(), 1);
+    }
+}
+
+void TstTcpCommunication::sendWhileDisconnected_data()
+{
+    QTest::addColumn<bool>("connectFirst");
+    QTest::newRow("never connected") << false;
+    QTest::newRow("after disconnectDevice") << true;
+}
+
+void TstTcpCommunication::sendWhileDisconnected()
+{
+    QFETCH(bool, connectFirst);
+    QTcpSocket *peer = nullptr;
+    if (connectFirst) {
+        peer = connectLink();
+        QVERIFY(peer);
+        m_link->disconnectDevice();
+    }
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+
+    m_link->sendData(QByteArray::fromHex("ff011200000013"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("TCP未连接"));
+    QCOMPARE(changed.count(), 0);
+    if (peer) {
+        QVERIFY(!peer->waitForReadyRead(100) || peer->readAll().isEmpty());
+    }
+}
+
+void TstTcpCommunication::disconnectDevice()
+{
+    // Idle: still announced.
+    {
+        QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+        m_link->disconnectDevice();
+        QCOMPARE(states(changed), QList<bool>({false}));
+    }
+    // Connected: the peer sees the close, the owner sees false (the socket's
+    // notification may come first, then disconnectDevice's own).
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
+    m_link->disconnectDevice();
+    const QList<bool> seen = states(changed);
+    QVERIFY2(seen == QList<bool>({false}) || seen == QList<bool>({false, false}),
+             qPrintable(QDebug::toString(seen)));
+    QVERIFY(!m_link->isConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TstTcpCommunication::destroyingConnectedLinkIsSilent()
+{
+    QTcpSocket *peer = connectLink();
+    QVERIFY(peer);
+    int emitted = 0;
+    connect(m_link.get(), &ICommunication::connectionChanged, this, [&] { ++emitted; });
+    connect(m_link.get(), &ICommunication::errorOccurred, this, [&] { ++emitted; });
+    connect(m_link.get(), &ICommunication::dataReceived, this, [&] { ++emitted; });
+
+    m_link.reset();
+    QCOMPARE(emitted, 0);
+    // Aborted, not closed in order: the peer sees a reset.
+    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
+    QCOMPARE(peer->error(), QAbstractSocket::RemoteHostClosedError);
+}
+
+QTEST_GUILESS_MAIN(TstTcpCommunication)
+#include "tst_tcpcommunication.moc"
