@@ -171,17 +171,29 @@ void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
 
 void TstSerialCommunication::openFailure_data()
 {
-    QTest::addColumn<QString>("portName");
+    // Names inside a private directory: Qt's lock files are named after the
+    // path, so a fixed name would collide between parallel runs.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("createFile");
     QTest::addColumn<QSerialPort::SerialPortError>("portError");
-    QTest::newRow("missing device") << QStringLiteral("/nonexistent/ttyPOD0")
+    QTest::newRow("missing device") << QStringLiteral("ttyPOD0") << false
                                     << QSerialPort::DeviceNotFoundError;
-    QTest::newRow("not a tty") << QStringLiteral("/dev/null") << QSerialPort::UnsupportedOperationError;
+    QTest::newRow("not a tty") << QStringLiteral("plain-file") << true
+                               << QSerialPort::UnsupportedOperationError;
 }
 
 void TstSerialCommunication::openFailure()
 {
-    QFETCH(QString, portName);
+    QFETCH(QString, fileName);
+    QFETCH(bool, createFile);
     QFETCH(QSerialPort::SerialPortError, portError);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString portName = dir.filePath(fileName);
+    if (createFile) {
+        QFile file(portName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
 
@@ -362,7 +374,8 @@ void TstSerialCommunication::lateLossNotificationsAreNotReported()
 
     // A new open reports its own failures again.
     errors.clear();
-    QVERIFY(!m_link->connectDevice(QStringLiteral("/nonexistent/ttyPOD1"), 115200));
+    QTemporaryDir dir;
+    QVERIFY(!m_link->connectDevice(dir.filePath(QStringLiteral("ttyPOD1")), 115200));
     QVERIFY(!errors.isEmpty());
 }
 

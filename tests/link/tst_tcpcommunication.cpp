@@ -40,6 +40,7 @@ private:
     QTcpSocket *connectLink();
     static QList<bool> states(const QSignalSpy &spy);
     static QByteArray joined(const QSignalSpy &spy);
+    static quint16 bindLoopback(int fd);
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
@@ -73,6 +74,20 @@ QList<bool> TstTcpCommunication::states(const QSignalSpy &spy)
     for (const QList<QVariant> &args : spy)
         out << args.at(0).toBool();
     return out;
+}
+
+// Binds fd to a free loopback port and returns it, 0 on failure.
+quint16 TstTcpCommunication::bindLoopback(int fd)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return 0;
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return 0;
+    return ntohs(addr.sin_port);
 }
 
 QByteArray TstTcpCommunication::joined(const QSignalSpy &spy)
@@ -109,8 +124,12 @@ void TstTcpCommunication::connectsAndAnnounces()
 
 void TstTcpCommunication::refusedConnectFailsOnce()
 {
-    const quint16 port = m_server->serverPort();
-    m_server->close(); // nothing listens there any more
+    // A port that is bound but not listening refuses, and stays ours.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    const quint16 port = bindLoopback(fd);
+    QVERIFY(port != 0);
 
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -135,14 +154,9 @@ void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const quint16 port = bindLoopback(fd);
+    QVERIFY(port != 0);
     QCOMPARE(::listen(fd, 0), 0);
-    socklen_t len = sizeof addr;
-    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
-    const quint16 port = ntohs(addr.sin_port);
 
     std::vector<std::unique_ptr<QTcpSocket>> fillers;
     for (int i = 0; i < 16; ++i) {
