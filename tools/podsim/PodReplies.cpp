@@ -1,0 +1,143 @@
+#include "PodReplies.h"
+
+#include "PodFrames.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+namespace PodReplies {
+
+namespace {
+
+template<typename T>
+T scaled(double value, double factor)
+{
+    const double raw = std::round(value * factor);
+    if (!(raw == raw)) // NaN
+        return T(0);
+    if (raw <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (raw >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return T(raw);
+}
+
+template<typename T>
+void put(QByteArray &bytes, int offset, T value)
+{
+    using U = std::make_unsigned_t<T>;
+    const U raw = U(value);
+    for (int i = 0; i < int(sizeof(T)); ++i)
+        bytes[offset + i] = char((raw >> (8 * i)) & 0xFF);
+}
+
+const char *const ModelNames[] = {
+    "KV01", "KV02", "KV03", "KV34", "KV36", "KV04", "KV05", "KV06", "KV07", "KV08",
+    "KV09", "KV37", "KV10", "KV38", "KV11", "KV12", "KV13", "KV39", "KV14", "KV42",
+    "KV43", "KV15", "KV16", "KV44", "KV17", "KV18", "KV19", "KV20", "KV45", "KV21",
+    "KV22", "KV23", "KV24", "KV46", "KV47", "KV25", "KV48", "KV26", "KV27", "KV28",
+    "KV29", "KV30", "KV31", "KV41", "KVN", "KV32",
+};
+constexpr int ModelCount = int(sizeof(ModelNames) / sizeof(ModelNames[0]));
+
+QByteArray withChecksum(QByteArray frame)
+{
+    frame[frame.size() - 1] = char(PodFrames::longChecksum(frame));
+    return frame;
+}
+
+} // namespace
+
+int telemetryLength(TelemetryLayout layout)
+{
+    switch (layout) {
+    case TelemetryLayout::Type01: return 29;
+    case TelemetryLayout::Type03: return 37;
+    case TelemetryLayout::Type0A: return 49;
+    }
+    return 29;
+}
+
+QByteArray telemetry(const PodState &state, TelemetryLayout layout)
+{
+    const int length = telemetryLength(layout);
+    QByteArray frame(length, '\0');
+    frame[0] = char(0xEE);
+    frame[1] = char(layout == TelemetryLayout::Type01 ? 0x01 : layout == TelemetryLayout::Type03 ? 0x03 : 0x0A);
+    frame[2] = char(length);
+    put<quint16>(frame, 3, scaled<quint16>(state.laserDistance, 10.0));
+    put<qint16>(frame, 5, scaled<qint16>(state.roll, 10.0));
+    put<qint16>(frame, 7, scaled<qint16>(state.pitch, 10.0));
+    put<qint16>(frame, 9, scaled<qint16>(state.yaw, 10.0));
+    frame[11] = char(qBound(0, state.zoomStep, 255));
+    frame[12] = char(state.tracking ? 1 : 0);
+    put<qint32>(frame, 13, scaled<qint32>(state.targetLatitude, 1e7));
+    put<qint32>(frame, 17, scaled<qint32>(state.targetLongitude, 1e7));
+    put<qint16>(frame, 21, scaled<qint16>(state.targetAltitude, 10.0));
+    put<quint16>(frame, 23, scaled<quint16>(state.zoomFactor, 10.0));
+    frame[25] = char(state.recording ? 1 : 0);
+    frame[27] = char(qBound(0, state.workMode, 255));
+    if (layout == TelemetryLayout::Type0A) {
+        put<qint32>(frame, 36, scaled<qint32>(state.planeLatitude, 1e7));
+        put<qint32>(frame, 40, scaled<qint32>(state.planeLongitude, 1e7));
+        put<qint16>(frame, 44, scaled<qint16>(state.planeAltitude, 10.0));
+        put<qint16>(frame, 46, scaled<qint16>(state.planeYaw, 10.0));
+    }
+    return withChecksum(frame);
+}
+
+int modelCode(const QString &name)
+{
+    for (int i = 0; i < ModelCount; ++i) {
+        if (name.compare(QLatin1String(ModelNames[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString modelName(int code)
+{
+    if (code < 1 || code > ModelCount)
+        return QString();
+    return QString::fromLatin1(ModelNames[code - 1]);
+}
+
+QByteArray versionReply(quint8 letter, int model, const std::array<int, 5> &numbers)
+{
+    QByteArray frame(11, '\0');
+    frame[0] = char(0xEE);
+    frame[1] = char(0x06);
+    frame[2] = char(0x0B);
+    frame[3] = char(letter);
+    frame[4] = char(model & 0xFF);
+    for (int i = 0; i < 5; ++i)
+        frame[5 + i] = char(numbers[size_t(i)] & 0xFF);
+    return withChecksum(frame);
+}
+
+QByteArray sbusReply(const QByteArray &channels)
+{
+    QByteArray frame(28, '\0');
+    frame[0] = char(0xEE);
+    frame[1] = char(0x04);
+    frame[2] = char(0x1C);
+    for (int i = 0; i < 24 && i < channels.size(); ++i)
+        frame[3 + i] = channels.at(i);
+    return withChecksum(frame);
+}
+
+QByteArray kvnReply(const QByteArray &settings)
+{
+    QByteArray frame(15, '\0');
+    frame[0] = char(0xEE);
+    frame[1] = char(0x09);
+    frame[2] = char(0x0F);
+    for (int i = 0; i < 11 && i < settings.size(); ++i)
+        frame[3 + i] = settings.at(i);
+    return withChecksum(frame);
+}
+
+} // namespace PodReplies
