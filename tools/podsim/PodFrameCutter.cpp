@@ -59,6 +59,13 @@ Result cut(const QByteArray &buffer, bool flush)
 
         int length = 0;
         if (first == ShortSync) {
+            // FF followed by anything but the pod's address is noise; this
+            // also keeps a stray FF from pairing with a real frame's FF 01.
+            if (size - pos >= 2 && buffer.at(pos + 1) != PodFrames::Address) {
+                appendGarbage(result.pieces, buffer, pos, pos + 1, reportedUntil);
+                ++pos;
+                continue;
+            }
             length = PodFrames::ShortFrameSize;
         } else {
             if (size - pos < 2) {

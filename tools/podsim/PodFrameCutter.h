@@ -5,7 +5,7 @@
 
 // Cuts the byte stream that a ground station sends into command frames.
 //
-// Short frames are FF addr cmd fn d1 d2 sum (sum = low 8 bits of bytes 1..5);
+// Short frames are FF 01 cmd fn d1 d2 sum (sum = low 8 bits of bytes 1..5);
 // long frames are EE type N ... sum (sum = low 8 bits of bytes 0..N-2) of the
 // four known types, each with its fixed length. Anything else is skipped up
 // to the next byte that can start a frame; a candidate whose checksum fails
