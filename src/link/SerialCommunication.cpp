@@ -163,8 +163,8 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
     const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
     qDebug().noquote() << "串口错误:" << text << "错误码:" << errorName(error);
 
-    const bool lost = isLostConnectionError(error)
-            || (error == QSerialPort::ReadError && isHangUp());
+    const bool hungUp = error == QSerialPort::ReadError && isHangUp();
+    const bool lost = isLostConnectionError(error) || hungUp;
     if (!lost) {
         qDebug().noquote() << "串口其他错误，连接可能仍在";
         emit errorOccurred(text);
@@ -187,5 +187,8 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
         m_connected = false;
         emit connectionChanged(false);
     }
-    emit errorOccurred(QStringLiteral("串口连接丢失: ") + text);
+    // A hang-up leaves errno untouched, so the port's text is a stale one
+    // from an earlier call; say what happened instead.
+    emit errorOccurred(QStringLiteral("串口连接丢失: ")
+                       + (hungUp ? QStringLiteral("设备已断开") : text));
 }
