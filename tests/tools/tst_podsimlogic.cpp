@@ -4,7 +4,7 @@
 #include "PodCommand.h"
 #include "PodFrameCutter.h"
 #include "PodFrames.h"
-#include "PodReplies.h"
+#include "PodReplyEncoder.h"
 #include "PodSimulator.h"
 
 #include <QSignalSpy>
@@ -62,7 +62,7 @@ PodState sampleState()
 } // namespace
 
 Q_DECLARE_METATYPE(PodState)
-Q_DECLARE_METATYPE(PodReplies::TelemetryLayout)
+Q_DECLARE_METATYPE(PodReplyEncoder::TelemetryLayout)
 
 class TestPodSimLogic : public QObject
 {
@@ -189,14 +189,14 @@ void TestPodSimLogic::decodeAndDescribe()
 void TestPodSimLogic::telemetryEncoding_data()
 {
     QTest::addColumn<PodState>("state");
-    QTest::addColumn<PodReplies::TelemetryLayout>("layout");
+    QTest::addColumn<PodReplyEncoder::TelemetryLayout>("layout");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("type 01, 29 bytes") << sampleState() << PodReplies::TelemetryLayout::Type01
+    QTest::newRow("type 01, 29 bytes") << sampleState() << PodReplyEncoder::TelemetryLayout::Type01
         << QByteArray::fromHex("EE011DD204F1FF7CFCC201030100E1F505001F0AFA130028000100024D");
-    QTest::newRow("type 03, 37 bytes") << sampleState() << PodReplies::TelemetryLayout::Type03
+    QTest::newRow("type 03, 37 bytes") << sampleState() << PodReplyEncoder::TelemetryLayout::Type03
         << QByteArray::fromHex("EE0325D204F1FF7CFCC201030100E1F505001F0AFA13002800010002000000000000000057");
-    QTest::newRow("type 0A, 49 bytes with aircraft") << sampleState() << PodReplies::TelemetryLayout::Type0A
+    QTest::newRow("type 0A, 49 bytes with aircraft") << sampleState() << PodReplyEncoder::TelemetryLayout::Type0A
         << QByteArray::fromHex("EE0A31D204F1FF7CFCC201030100E1F505001F0AFA13002800010002"
                                "0000000000000000403A690DE063EB43A406D4FE47");
 
@@ -206,45 +206,45 @@ void TestPodSimLogic::telemetryEncoding_data()
     extreme.roll = -4000.0;
     extreme.zoomFactor = -1.0;
     extreme.targetLatitude = 300.0;
-    QTest::newRow("saturated fields") << extreme << PodReplies::TelemetryLayout::Type01
+    QTest::newRow("saturated fields") << extreme << PodReplyEncoder::TelemetryLayout::Type01
         << QByteArray::fromHex("EE011DFFFF0080000000000000FFFFFF7F000000000000000000000006");
 }
 
 void TestPodSimLogic::telemetryEncoding()
 {
     QFETCH(PodState, state);
-    QFETCH(PodReplies::TelemetryLayout, layout);
+    QFETCH(PodReplyEncoder::TelemetryLayout, layout);
     QFETCH(QByteArray, bytes);
-    const QByteArray frame = PodReplies::telemetry(state, layout);
+    const QByteArray frame = PodReplyEncoder::telemetry(state, layout);
     QCOMPARE(frame.toHex().toUpper(), bytes.toHex().toUpper());
     QVERIFY(PodFrames::longChecksumValid(frame));
 }
 
 void TestPodSimLogic::configurationReplies()
 {
-    QCOMPARE(PodReplies::versionReply(0, 46, {{1, 2, 3, 4, 5}}).toHex().toUpper(), QByteArray("EE060B002E01020304053C"));
-    QCOMPARE(PodReplies::versionReply(1, 45, {{16, 0, 0, 0, 1}}).toHex().toUpper(), QByteArray("EE060B012D10000000013E"));
+    QCOMPARE(PodReplyEncoder::versionReply(0, 46, {{1, 2, 3, 4, 5}}).toHex().toUpper(), QByteArray("EE060B002E01020304053C"));
+    QCOMPARE(PodReplyEncoder::versionReply(1, 45, {{16, 0, 0, 0, 1}}).toHex().toUpper(), QByteArray("EE060B012D10000000013E"));
 
     QByteArray channels;
     for (int i = 1; i <= 13; ++i)
         channels.append(char(i));
     // Fewer than 24 values: the rest go out as 0.
-    QCOMPARE(PodReplies::sbusReply(channels).toHex().toUpper(),
+    QCOMPARE(PodReplyEncoder::sbusReply(channels).toHex().toUpper(),
              QByteArray("EE041C0102030405060708090A0B0C0D000000000000000000000069"));
 
     const QByteArray kvn = QByteArray::fromHex("C0A80105010302C0A80101");
-    QCOMPARE(PodReplies::kvnReply(kvn).toHex().toUpper(), QByteArray("EE090FC0A80105010302C0A80101E4"));
+    QCOMPARE(PodReplyEncoder::kvnReply(kvn).toHex().toUpper(), QByteArray("EE090FC0A80105010302C0A80101E4"));
 }
 
 void TestPodSimLogic::modelTable()
 {
-    QCOMPARE(PodReplies::modelCode(QStringLiteral("KV32")), 46);
-    QCOMPARE(PodReplies::modelCode(QStringLiteral("kvn")), 45);
-    QCOMPARE(PodReplies::modelCode(QStringLiteral("KV01")), 1);
-    QCOMPARE(PodReplies::modelCode(QStringLiteral("KV41")), 44);
-    QCOMPARE(PodReplies::modelCode(QStringLiteral("KV99")), 0);
-    QCOMPARE(PodReplies::modelName(14), QStringLiteral("KV38"));
-    QCOMPARE(PodReplies::modelName(47), QString());
+    QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("KV32")), 46);
+    QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("kvn")), 45);
+    QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("KV01")), 1);
+    QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("KV41")), 44);
+    QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("KV99")), 0);
+    QCOMPARE(PodReplyEncoder::modelName(14), QStringLiteral("KV38"));
+    QCOMPARE(PodReplyEncoder::modelName(47), QString());
 }
 
 void TestPodSimLogic::movesFollowSpeedUntilStopped()
@@ -446,7 +446,7 @@ void TestPodSimLogic::laserAndTargetFollowTheLineOfSight()
 void TestPodSimLogic::queriesAnswerWithWhatWasSet()
 {
     PodSimulator pod;
-    pod.setModel(PodReplies::modelCode(QStringLiteral("KVN")));
+    pod.setModel(PodReplyEncoder::modelCode(QStringLiteral("KVN")));
     QList<QByteArray> replies = pod.handleBytes(QByteArray::fromHex("FF011E02000021")); // queryVersion
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.at(0).toHex().toUpper(), QByteArray("EE060B002D01020304053B"));

@@ -1,4 +1,4 @@
-#include "PodReplies.h"
+#include "PodReplyEncoder.h"
 
 #include "PodFrames.h"
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-namespace PodReplies {
+namespace PodReplyEncoder {
 
 namespace {
 
@@ -140,4 +140,4 @@ QByteArray kvnReply(const QByteArray &settings)
     return withChecksum(frame);
 }
 
-} // namespace PodReplies
+} // namespace PodReplyEncoder

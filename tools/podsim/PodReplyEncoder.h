@@ -12,7 +12,7 @@
 // ground station decodes them (angles and distances x10, positions x1e7);
 // values beyond a field's range are clamped rather than wrapped.
 // Threading: pure functions, no state.
-namespace PodReplies {
+namespace PodReplyEncoder {
 
 enum class TelemetryLayout {
     Type01 = 0, // EE 01 1D, 29 bytes (setProtocl 0)
@@ -35,4 +35,4 @@ QByteArray sbusReply(const QByteArray &channels);
 // The 11 bytes of setKVN: IP (4), bit-rate, resolution and encoding codes, gateway (4).
 QByteArray kvnReply(const QByteArray &settings);
 
-} // namespace PodReplies
+} // namespace PodReplyEncoder

@@ -175,7 +175,7 @@ QByteArray PodSimulator::apply(const PodCommand &command)
         break;
     case PodCommand::SetProtocl:
         if (d1 <= 2)
-            setTelemetryLayout(PodReplies::TelemetryLayout(d1));
+            setTelemetryLayout(PodReplyEncoder::TelemetryLayout(d1));
         else
             emit logLine(QStringLiteral("  protocol %1 unknown, kept %2").arg(d1).arg(int(m_layout)));
         break;
@@ -213,11 +213,11 @@ QByteArray PodSimulator::apply(const PodCommand &command)
         break;
     }
     case PodCommand::QueryVersion:
-        return PodReplies::versionReply(m_letter, m_model, m_versionNumbers);
+        return PodReplyEncoder::versionReply(m_letter, m_model, m_versionNumbers);
     case PodCommand::QuerySbusData:
-        return PodReplies::sbusReply(m_sbus);
+        return PodReplyEncoder::sbusReply(m_sbus);
     case PodCommand::QueryKVN:
-        return PodReplies::kvnReply(m_kvn);
+        return PodReplyEncoder::kvnReply(m_kvn);
     case PodCommand::SetSbus: m_sbus = command.payload; break;
     case PodCommand::SetKVN: m_kvn = command.payload; break;
     case PodCommand::SetTime:
@@ -326,7 +326,7 @@ PodState PodSimulator::state() const
 
 QByteArray PodSimulator::telemetryFrame() const
 {
-    return PodReplies::telemetry(m_state, m_layout);
+    return PodReplyEncoder::telemetry(m_state, m_layout);
 }
 
 void PodSimulator::setTelemetryRate(int perSecond)
@@ -338,7 +338,7 @@ void PodSimulator::setTelemetryRate(int perSecond)
     emit telemetryRateChanged(m_rate);
 }
 
-void PodSimulator::setTelemetryLayout(PodReplies::TelemetryLayout layout)
+void PodSimulator::setTelemetryLayout(PodReplyEncoder::TelemetryLayout layout)
 {
     if (layout == m_layout)
         return;

@@ -2,7 +2,7 @@
 
 #include "PodCommand.h"
 #include "PodFrameCutter.h"
-#include "PodReplies.h"
+#include "PodReplyEncoder.h"
 #include "PodState.h"
 
 #include <QByteArray>
@@ -32,7 +32,7 @@ signals:
     // One line per decoded frame, rejected frame or noteworthy change.
     void logLine(const QString &line);
     void telemetryRateChanged(int perSecond);
-    void telemetryLayoutChanged(PodReplies::TelemetryLayout layout);
+    void telemetryLayoutChanged(PodReplyEncoder::TelemetryLayout layout);
 
 public:
     static constexpr int MaxZoomStep = 29;
@@ -69,8 +69,8 @@ public:
 
     int telemetryRate() const { return m_rate; }
     void setTelemetryRate(int perSecond);
-    PodReplies::TelemetryLayout telemetryLayout() const { return m_layout; }
-    void setTelemetryLayout(PodReplies::TelemetryLayout layout);
+    PodReplyEncoder::TelemetryLayout telemetryLayout() const { return m_layout; }
+    void setTelemetryLayout(PodReplyEncoder::TelemetryLayout layout);
 
     // The version reply's contents.
     void setModel(int code) { m_model = code; }
@@ -113,7 +113,7 @@ private:
     QString m_podTime;
 
     int m_rate = 5;
-    PodReplies::TelemetryLayout m_layout = PodReplies::TelemetryLayout::Type01;
+    PodReplyEncoder::TelemetryLayout m_layout = PodReplyEncoder::TelemetryLayout::Type01;
     int m_model = 46;
     quint8 m_letter = 0;
     std::array<int, 5> m_versionNumbers{{1, 2, 3, 4, 5}};

@@ -1,6 +1,6 @@
 // podsim: plays the pod for the ground station, on TCP and/or a serial line.
 
-#include "PodReplies.h"
+#include "PodReplyEncoder.h"
 #include "PodServer.h"
 #include "PodSimulator.h"
 
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
         verbosity = Verbosity::Verbose;
 
     PodSimulator simulator;
-    const int model = PodReplies::modelCode(parser.value(modelOption));
+    const int model = PodReplyEncoder::modelCode(parser.value(modelOption));
     if (model == 0)
         return fail(QStringLiteral("unknown model %1").arg(parser.value(modelOption)));
     simulator.setModel(model);
@@ -118,15 +118,15 @@ int main(int argc, char *argv[])
     const int protocol = parser.value(protocolOption).toInt(&ok);
     if (!ok || protocol < 0 || protocol > 2)
         return fail(QStringLiteral("--protocol must be 0, 1 or 2"));
-    simulator.setTelemetryLayout(PodReplies::TelemetryLayout(protocol));
+    simulator.setTelemetryLayout(PodReplyEncoder::TelemetryLayout(protocol));
 
     PodServer server(&simulator);
     if (verbosity != Verbosity::Quiet) {
         QObject::connect(&simulator, &PodSimulator::logLine, [](const QString &line) { printLine(stdout, line); });
         QObject::connect(&simulator, &PodSimulator::telemetryRateChanged,
                          [](int perSecond) { printLine(stdout, QStringLiteral("  telemetry at %1 per second").arg(perSecond)); });
-        QObject::connect(&simulator, &PodSimulator::telemetryLayoutChanged, [](PodReplies::TelemetryLayout layout) {
-            printLine(stdout, QStringLiteral("  telemetry layout %1 bytes").arg(PodReplies::telemetryLength(layout)));
+        QObject::connect(&simulator, &PodSimulator::telemetryLayoutChanged, [](PodReplyEncoder::TelemetryLayout layout) {
+            printLine(stdout, QStringLiteral("  telemetry layout %1 bytes").arg(PodReplyEncoder::telemetryLength(layout)));
         });
     }
     QObject::connect(&server, &PodServer::logLine, [](const QString &line) { printLine(stdout, line); });
