@@ -115,16 +115,22 @@ void PodServer::handleSerialError()
     const QSerialPort::SerialPortError error = m_serial->error();
     if (error == QSerialPort::NoError)
         return;
-    emit logLine(QStringLiteral("serial error on %1: %2").arg(m_serial->portName(), m_serial->errorString()));
-    // A pty whose other side is gone reports a resource error: stop using it.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError
-        || error == QSerialPort::PermissionError) {
-        if (m_serial->isOpen()) {
-            m_serial->close();
-            emit logLine(QStringLiteral("serial line %1 closed").arg(m_serial->portName()));
-        }
-    }
+    const QString text = m_serial->errorString();
     m_serial->clearError();
+    // A pty whose other side is gone keeps reporting read errors on every
+    // poll; a read error is therefore taken as a lost line, like a
+    // resource error, and the port is closed instead of spinning.
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError;
+    if (!lost) {
+        emit logLine(QStringLiteral("serial error on %1: %2").arg(m_serial->portName(), text));
+        return;
+    }
+    if (!m_serial->isOpen())
+        return;
+    m_serial->close();
+    m_serialChannel.pending.clear();
+    emit logLine(QStringLiteral("serial line %1 lost (%2), closed").arg(m_serial->portName(), text));
 }
 
 void PodServer::receive(Channel &channel, const QByteArray &data, const std::function<void(const QByteArray &)> &reply)
