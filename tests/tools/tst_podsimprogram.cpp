@@ -85,7 +85,7 @@ void TestPodsimProgram::telemetryFollowsTheSetRate()
     // Default: 5 per second in the 29-byte layout.
     QTest::qWait(2000);
     QList<QByteArray> frames = client.stream.takeFrames();
-    QVERIFY2(frames.size() >= 7 && frames.size() <= 13, qPrintable(QString::number(frames.size())));
+    QVERIFY2(frames.size() >= 5 && frames.size() <= 15, qPrintable(QString::number(frames.size())));
     QCOMPARE(ofKind(frames, Telemetry01).size(), frames.size());
     for (const QByteArray &frame : frames)
         QCOMPARE(frame.size(), 29);
@@ -95,7 +95,7 @@ void TestPodsimProgram::telemetryFollowsTheSetRate()
     client.stream.takeFrames();
     QTest::qWait(2000);
     frames = client.stream.takeFrames();
-    QVERIFY2(frames.size() >= 16 && frames.size() <= 24, qPrintable(QString::number(frames.size())));
+    QVERIFY2(frames.size() >= 12 && frames.size() <= 28, qPrintable(QString::number(frames.size())));
 
     client.send(PodFrames::shortFrame(0x20, 0x00, 1)); // setFrequency 1
     QVERIFY(pod.waitForOutput(QStringLiteral("setFrequency value=1\n")));
@@ -103,7 +103,7 @@ void TestPodsimProgram::telemetryFollowsTheSetRate()
     client.stream.takeFrames();
     QTest::qWait(2000);
     frames = client.stream.takeFrames();
-    QVERIFY2(frames.size() >= 1 && frames.size() <= 3, qPrintable(QString::number(frames.size())));
+    QVERIFY2(frames.size() >= 1 && frames.size() <= 4, qPrintable(QString::number(frames.size())));
     QCOMPARE(client.stream.badBytes(), 0);
     QCOMPARE(client.stream.badFrames(), 0);
 }

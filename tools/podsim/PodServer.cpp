@@ -123,14 +123,14 @@ void PodServer::handleSerialError()
     const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
         || error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError;
     if (!lost) {
-        emit logLine(QStringLiteral("serial error on %1: %2").arg(m_serial->portName(), text));
+        emit problem(QStringLiteral("serial error on %1: %2").arg(m_serial->portName(), text));
         return;
     }
     if (!m_serial->isOpen())
         return;
     m_serial->close();
     m_serialChannel.pending.clear();
-    emit logLine(QStringLiteral("serial line %1 lost (%2), closed").arg(m_serial->portName(), text));
+    emit problem(QStringLiteral("serial line %1 lost (%2), closed").arg(m_serial->portName(), text));
 }
 
 void PodServer::receive(Channel &channel, const QByteArray &data, const std::function<void(const QByteArray &)> &reply)

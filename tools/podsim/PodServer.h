@@ -25,8 +25,10 @@ class PodServer : public QObject
     Q_OBJECT
 
 signals:
-    // Connections, disconnections and I/O errors.
+    // Clients connecting and leaving.
     void logLine(const QString &line);
+    // I/O errors and a lost serial line.
+    void problem(const QString &line);
     // Every frame written, with where it went (for verbose output).
     void frameSent(const QString &where, const QByteArray &frame);
 

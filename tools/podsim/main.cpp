@@ -54,25 +54,25 @@ int main(int argc, char *argv[])
         "Without --serial it listens on TCP port 2000; with --serial, TCP only if --tcp/--port is given."));
     parser.addHelpOption();
     const QCommandLineOption tcpOption({QStringLiteral("tcp"), QStringLiteral("port")},
-                                       QStringLiteral("TCP port to listen on (0 picks a free one)."), QStringLiteral("port"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                                       QStringLiteral("TCP port to listen on (default 2000; 0 picks a free one)."), QStringLiteral("port"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("Serial device to play the pod on."),
                                           QStringLiteral("device"));
-    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("Serial baud rate."),
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("Serial baud rate (default 115200)."),
                                         QStringLiteral("rate"), QStringLiteral("115200"));
-    const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Pod model for the version reply."),
+    const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Pod model for the version reply (default KV32)."),
                                          QStringLiteral("name"), QStringLiteral("KV32"));
-    const QCommandLineOption letterOption(QStringLiteral("letter"), QStringLiteral("Version letter: T, F or C."),
+    const QCommandLineOption letterOption(QStringLiteral("letter"), QStringLiteral("Version letter: T, F or C (default T)."),
                                           QStringLiteral("letter"), QStringLiteral("T"));
     const QCommandLineOption firmwareOption(QStringLiteral("firmware"),
-                                            QStringLiteral("The five version numbers, a.b.c.d.e."),
+                                            QStringLiteral("The five version numbers, a.b.c.d.e (default 1.2.3.4.5)."),
                                             QStringLiteral("numbers"), QStringLiteral("1.2.3.4.5"));
-    const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Telemetry frames per second, 1..10."),
+    const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Telemetry frames per second, 1..10 (default 5)."),
                                         QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption protocolOption(QStringLiteral("protocol"),
                                             QStringLiteral("Telemetry layout: 0 = 29 bytes (EE 01), 1 = 37 bytes (EE 03), "
-                                                           "2 = 49 bytes with the aircraft block (EE 0A)."),
+                                                           "2 = 49 bytes with the aircraft block (EE 0A); default 0."),
                                             QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Also print every frame sent."));
@@ -129,7 +129,9 @@ int main(int argc, char *argv[])
             printLine(stdout, QStringLiteral("  telemetry layout %1 bytes").arg(PodReplyEncoder::telemetryLength(layout)));
         });
     }
-    QObject::connect(&server, &PodServer::logLine, [](const QString &line) { printLine(stdout, line); });
+    if (verbosity != Verbosity::Quiet)
+        QObject::connect(&server, &PodServer::logLine, [](const QString &line) { printLine(stdout, line); });
+    QObject::connect(&server, &PodServer::problem, [](const QString &line) { printLine(stdout, line); });
     if (verbosity == Verbosity::Verbose) {
         QObject::connect(&server, &PodServer::frameSent, [](const QString &where, const QByteArray &frame) {
             printLine(stdout, QStringLiteral("-> %1: %2").arg(where, QString::fromLatin1(frame.toHex(' ').toUpper())));
