@@ -130,8 +130,8 @@ void TestPodsimController::overSerial()
 
     QSignalSpy version(&main, &CMain::versionChanged);
     main.queryVersion();
-    // Over serial a read holds at most one 37-byte reply; a version reply
-    // that meets a telemetry frame in one read is lost, so ask again.
+    // The question is asked again rather than trusting one reply to a line
+    // that also carries telemetry: this checks the formats, not the line.
     for (int attempt = 0; attempt < 10 && version.isEmpty(); ++attempt) {
         if (!version.wait(500))
             main.queryVersion();
