@@ -1,0 +1,159 @@
+#include "BenchProbes.h"
+
+#include <QMutex>
+
+#include <array>
+#include <atomic>
+#include <ctime>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+
+int __real_av_read_frame(AVFormatContext *s, AVPacket *pkt);
+int __real_avcodec_send_packet(AVCodecContext *avctx, const AVPacket *avpkt);
+int __real_avcodec_receive_frame(AVCodecContext *avctx, AVFrame *frame);
+int __real_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[], const int srcStride[],
+                     int srcSliceY, int srcSliceH, uint8_t *const dst[], const int dstStride[]);
+}
+
+namespace BenchProbes {
+namespace {
+
+std::atomic<quint64> g_videoPackets{0};
+std::atomic<quint64> g_decoded{0};
+std::atomic<quint64> g_converted{0};
+std::atomic<qint64> g_decodeCpu{0};
+std::atomic<qint64> g_convertCpu{0};
+std::atomic<qint64> g_readCpu{0};
+
+// Decode thread only: read times by packet pts, and the picture just decoded.
+struct PtsStamp
+{
+    int64_t pts = AV_NOPTS_VALUE;
+    qint64 readNs = 0;
+};
+thread_local std::array<PtsStamp, 64> t_reads;
+thread_local unsigned t_readNext = 0;
+thread_local qint64 t_lastReadNs = 0;
+thread_local Stamp t_current;
+
+// Pictures handed over, by pixel address; a small ring, so nothing grows.
+struct BitsStamp
+{
+    const void *bits = nullptr;
+    Stamp stamp;
+};
+QMutex g_ringMutex;
+std::array<BitsStamp, 64> g_ring;
+unsigned g_ringNext = 0;
+
+qint64 clockNs(clockid_t id)
+{
+    timespec ts;
+    clock_gettime(id, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+qint64 nowNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+qint64 threadCpuNs()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+Totals totals()
+{
+    Totals t;
+    t.videoPackets = g_videoPackets.load();
+    t.decodedPictures = g_decoded.load();
+    t.convertedPictures = g_converted.load();
+    t.decodeCpuNs = g_decodeCpu.load();
+    t.convertCpuNs = g_convertCpu.load();
+    t.readCpuNs = g_readCpu.load();
+    return t;
+}
+
+bool stampFor(const void *bits, Stamp *out)
+{
+    // Newest first: the allocator hands the same address to later pictures.
+    QMutexLocker lock(&g_ringMutex);
+    for (unsigned i = 1; i <= g_ring.size(); ++i) {
+        const BitsStamp &entry = g_ring[(g_ringNext - i) % g_ring.size()];
+        if (entry.bits == bits) {
+            *out = entry.stamp;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace BenchProbes
+
+using namespace BenchProbes;
+
+extern "C" int __wrap_av_read_frame(AVFormatContext *s, AVPacket *pkt)
+{
+    const qint64 cpu0 = threadCpuNs();
+    const int ret = __real_av_read_frame(s, pkt);
+    g_readCpu += threadCpuNs() - cpu0;
+    if (ret >= 0 && pkt->stream_index >= 0 && unsigned(pkt->stream_index) < s->nb_streams
+        && s->streams[pkt->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        ++g_videoPackets;
+        t_lastReadNs = nowNs();
+        t_reads[t_readNext++ % t_reads.size()] = {pkt->pts, t_lastReadNs};
+    }
+    return ret;
+}
+
+extern "C" int __wrap_avcodec_send_packet(AVCodecContext *avctx, const AVPacket *avpkt)
+{
+    const qint64 cpu0 = threadCpuNs();
+    const int ret = __real_avcodec_send_packet(avctx, avpkt);
+    g_decodeCpu += threadCpuNs() - cpu0;
+    return ret;
+}
+
+extern "C" int __wrap_avcodec_receive_frame(AVCodecContext *avctx, AVFrame *frame)
+{
+    const qint64 cpu0 = threadCpuNs();
+    const int ret = __real_avcodec_receive_frame(avctx, frame);
+    g_decodeCpu += threadCpuNs() - cpu0;
+    if (ret >= 0) {
+        ++g_decoded;
+        qint64 readNs = t_lastReadNs;
+        if (frame->pts != AV_NOPTS_VALUE) {
+            for (const PtsStamp &r : t_reads) {
+                if (r.pts == frame->pts) {
+                    readNs = r.readNs;
+                    break;
+                }
+            }
+        }
+        t_current = Stamp{readNs, nowNs(), 0};
+    }
+    return ret;
+}
+
+extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[],
+                                const int srcStride[], int srcSliceY, int srcSliceH,
+                                uint8_t *const dst[], const int dstStride[])
+{
+    const qint64 cpu0 = threadCpuNs();
+    const int ret = __real_sws_scale(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
+    g_convertCpu += threadCpuNs() - cpu0;
+    if (ret > 0) {
+        ++g_converted;
+        Stamp stamp = t_current;
+        stamp.convertedNs = nowNs();
+        QMutexLocker lock(&g_ringMutex);
+        g_ring[g_ringNext++ % g_ring.size()] = {dst[0], stamp};
+    }
+    return ret;
+}

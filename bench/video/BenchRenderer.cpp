@@ -1,0 +1,91 @@
+#include "BenchRenderer.h"
+
+#include "FFmpegPlayer.h"
+
+BenchRenderer::BenchRenderer(QQuickItem *parent)
+    : VideoRenderer(parent)
+{
+    if (auto *player = findChild<FFmpegPlayer *>())
+        connect(player, &FFmpegPlayer::frameReady, this, &BenchRenderer::onPlayerFrame,
+                Qt::QueuedConnection);
+}
+
+void BenchRenderer::onPlayerFrame(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const qint64 now = BenchProbes::nowNs();
+    QMutexLocker lock(&m_mutex);
+    if (image.cacheKey() == m_pendingKey)
+        return; // the render timer repeats the newest picture
+    m_pendingKey = image.cacheKey();
+    m_pending = Sample();
+    m_pendingStamped = BenchProbes::stampFor(image.constBits(), &m_pending.stamp);
+    m_pending.deliveredNs = now;
+    ++m_delivered;
+}
+
+void BenchRenderer::paint(QPainter *painter)
+{
+    const qint64 cpu0 = BenchProbes::threadCpuNs();
+    VideoRenderer::paint(painter);
+    const qint64 now = BenchProbes::nowNs();
+    m_paintCpuNs += BenchProbes::threadCpuNs() - cpu0;
+    ++m_paints;
+
+    QMutexLocker lock(&m_mutex);
+    if (m_pendingKey == 0 || m_pendingKey == m_lastPaintedKey)
+        return;
+    m_lastPaintedKey = m_pendingKey;
+    ++m_newPictures;
+    if (!m_pendingStamped) {
+        ++m_unstamped;
+        return;
+    }
+    if (m_recording) {
+        Sample s = m_pending;
+        s.paintedNs = now;
+        m_stats.add(s);
+    }
+}
+
+void BenchRenderer::startRecording()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stats = LatencyStats();
+    m_recording = true;
+}
+
+BenchRenderer::LatencyStats BenchRenderer::takeStats()
+{
+    QMutexLocker lock(&m_mutex);
+    m_recording = false;
+    return m_stats;
+}
+
+void BenchRenderer::LatencyStats::add(const Sample &s)
+{
+    const qint64 total = s.paintedNs - s.stamp.readNs;
+    ++count;
+    maxNs = qMax(maxNs, total);
+    sumTotalNs += total;
+    sumDecodeNs += s.stamp.decodedNs - s.stamp.readNs;
+    sumConvertNs += s.stamp.convertedNs - s.stamp.decodedNs;
+    sumHandOverNs += s.deliveredNs - s.stamp.convertedNs;
+    sumPaintNs += s.paintedNs - s.deliveredNs;
+    bins[size_t(qBound(qint64(0), total / kBinNs, qint64(kBins - 1)))] += 1;
+}
+
+double BenchRenderer::LatencyStats::percentileMs(double p) const
+{
+    if (count == 0)
+        return 0.0;
+    const quint64 rank = quint64(p * double(count - 1));
+    quint64 seen = 0;
+    for (int i = 0; i < kBins; ++i) {
+        seen += bins[size_t(i)];
+        if (seen > rank)
+            return (i + 1) * kBinNs / 1e6; // upper edge of the bin
+    }
+    return maxNs / 1e6;
+}
