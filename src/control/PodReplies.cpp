@@ -38,7 +38,7 @@ const char *const Models[] = {
     "KV22", "KV23", "KV24", "KV46", "KV47", "KV25", "KV48", "KV26", "KV27", "KV28",
     "KV29", "KV30", "KV31", "KV41", "KVN",  "KV32",
 };
-constexpr int ModelCount = int(sizeof(Models) / sizeof(Models[0]));
+static_assert(int(sizeof(Models) / sizeof(Models[0])) == ModelCount);
 
 } // namespace
 

@@ -63,6 +63,8 @@ QString workModeName(int code);
 
 // letter "-" model "-" five numbers of at least two digits each.
 QString versionText(const QByteArray &reply);
+// Number of pod models; codes run from 1 to ModelCount.
+constexpr int ModelCount = 46;
 // Name of model code 1..46, "null" for any other code.
 QString modelName(int code);
 

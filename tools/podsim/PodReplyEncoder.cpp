@@ -1,6 +1,7 @@
 #include "PodReplyEncoder.h"
 
 #include "PodFrames.h"
+#include "PodReplies.h"
 
 #include <QtGlobal>
 
@@ -33,15 +34,6 @@ void put(QByteArray &bytes, int offset, T value)
     for (int i = 0; i < int(sizeof(T)); ++i)
         bytes[offset + i] = char((raw >> (8 * i)) & 0xFF);
 }
-
-const char *const ModelNames[] = {
-    "KV01", "KV02", "KV03", "KV34", "KV36", "KV04", "KV05", "KV06", "KV07", "KV08",
-    "KV09", "KV37", "KV10", "KV38", "KV11", "KV12", "KV13", "KV39", "KV14", "KV42",
-    "KV43", "KV15", "KV16", "KV44", "KV17", "KV18", "KV19", "KV20", "KV45", "KV21",
-    "KV22", "KV23", "KV24", "KV46", "KV47", "KV25", "KV48", "KV26", "KV27", "KV28",
-    "KV29", "KV30", "KV31", "KV41", "KVN", "KV32",
-};
-constexpr int ModelCount = int(sizeof(ModelNames) / sizeof(ModelNames[0]));
 
 QByteArray withChecksum(QByteArray frame)
 {
@@ -91,18 +83,19 @@ QByteArray telemetry(const PodState &state, TelemetryLayout layout)
 
 int modelCode(const QString &name)
 {
-    for (int i = 0; i < ModelCount; ++i) {
-        if (name.compare(QLatin1String(ModelNames[i]), Qt::CaseInsensitive) == 0)
-            return i + 1;
+    // The controller's own table, so the simulator cannot drift from it.
+    for (int code = 1; code <= PodReplies::ModelCount; ++code) {
+        if (name.compare(PodReplies::modelName(code), Qt::CaseInsensitive) == 0)
+            return code;
     }
     return 0;
 }
 
 QString modelName(int code)
 {
-    if (code < 1 || code > ModelCount)
+    if (code < 1 || code > PodReplies::ModelCount)
         return QString();
-    return QString::fromLatin1(ModelNames[code - 1]);
+    return PodReplies::modelName(code);
 }
 
 QByteArray versionReply(quint8 letter, int model, const std::array<int, 5> &numbers)
