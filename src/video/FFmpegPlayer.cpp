@@ -1,16 +1,6 @@
 #include "FFmpegPlayer.h"
 
-#ifdef PODSCOPE_HAVE_FFMPEGLOG
 #include "FfmpegLog.h"
-#else
-extern "C" {
-#include <libavutil/log.h>
-}
-namespace FfmpegLog {
-inline void install() { av_log_set_level(AV_LOG_ERROR); }
-inline QString redact(const QString &text) { return text; }
-}
-#endif
 
 #include <QDateTime>
 #include <QDebug>
@@ -40,6 +30,16 @@ constexpr qint64 kHeartbeatLimitMs = 3000;
 bool hasPrefix(const QString &url, const char *prefix)
 {
     return url.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// FFmpeg looks protocols up by their exact lower-case names, while a scheme
+// is case-insensitive: "UDP://host" must work like "udp://host".
+QByteArray ffmpegAddress(const QString &url)
+{
+    const int sep = url.indexOf(QLatin1String("://"));
+    if (sep <= 0)
+        return url.toUtf8();
+    return url.left(sep).toLower().toUtf8() + url.mid(sep).toUtf8();
 }
 
 } // namespace
@@ -153,7 +153,7 @@ bool FFmpegPlayer::open(const QString &url)
     m_url = url;
     setupOptions();
     const bool udp = isUdpUrl(url);
-    const QByteArray address = url.toUtf8();
+    const QByteArray address = ffmpegAddress(url);
 
     auto allocContext = [this]() -> bool {
         m_formatCtx = avformat_alloc_context();
@@ -215,13 +215,24 @@ bool FFmpegPlayer::open(const QString &url)
     if (m_videoStreamIndex < 0 && udp) {
         qDebug() << "[FFmpegPlayer] UDP流未立即检测到视频流，等待...";
         QThread::sleep(1);
-        avformat_find_stream_info(m_formatCtx, nullptr);
-        m_videoStreamIndex =
-            av_find_best_stream(m_formatCtx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        // A second avformat_find_stream_info() on the same context crashes
+        // libavformat (it freed the per-stream probe state of the first
+        // call), so the second probe runs on a freshly opened input.
+        avformat_close_input(&m_formatCtx);
+        setupOptions();
+        if (allocContext()) {
+            const AVInputFormat *mpegts = av_find_input_format("mpegts");
+            if (avformat_open_input(&m_formatCtx, address.constData(), mpegts, &m_options) < 0)
+                m_formatCtx = nullptr;
+        }
+        if (m_formatCtx && avformat_find_stream_info(m_formatCtx, nullptr) >= 0)
+            m_videoStreamIndex =
+                av_find_best_stream(m_formatCtx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     }
     if (m_videoStreamIndex < 0) {
         m_videoStreamIndex = -1;
-        avformat_close_input(&m_formatCtx);
+        if (m_formatCtx)
+            avformat_close_input(&m_formatCtx);
         emit errorOccurred(QStringLiteral("未找到视频流"));
         return false;
     }

@@ -2,13 +2,7 @@
 
 #include "FFmpegPlayer.h"
 
-#ifdef PODSCOPE_HAVE_FFMPEGLOG
 #include "FfmpegLog.h"
-#else
-namespace FfmpegLog {
-inline QString redact(const QString &text) { return text; }
-}
-#endif
 
 #include <QCoreApplication>
 #include <QDateTime>

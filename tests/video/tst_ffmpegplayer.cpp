@@ -1,0 +1,667 @@
+// FFmpegPlayer against real peers: the ffmpeg CLI sending UDP MPEG-TS,
+// GStreamer's RTSP server, a silent TCP listener and hand-made bad input.
+#include "FFmpegPlayer.h"
+#include "LogCapture.h"
+#include "RtspServer.h"
+#include "SilentServer.h"
+#include "UdpTsSender.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+extern "C" {
+#include <libavformat/version.h>
+}
+
+namespace {
+
+// The receiving socket is bound to loopback only.
+QString udpUrl(quint16 port, const QString &scheme = QStringLiteral("udp"))
+{
+    return QStringLiteral("%1://127.0.0.1:%2?localaddr=127.0.0.1").arg(scheme).arg(port);
+}
+
+QString optionsText(const QList<FFmpegPlayer::Option> &options)
+{
+    QStringList parts;
+    for (const auto &o : options)
+        parts << QString::fromUtf8(o.first + '=' + o.second);
+    return parts.join(QLatin1Char(';'));
+}
+
+quint16 closedTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+// A child process of this test whose command line contains the fragment.
+qint64 childPid(const char *fragment)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &e : entries) {
+        bool isPid = false;
+        e.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(e));
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(e));
+        if (!stat.open(QIODevice::ReadOnly) || !cmd.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray st = stat.readAll();
+        const QList<QByteArray> fields = st.mid(st.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self.toLatin1() && cmd.readAll().contains(fragment))
+            return e.toLongLong();
+    }
+    return 0;
+}
+
+// True when the picture has more than one colour: a decoded test picture,
+// not an empty buffer.
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+// Sends datagrams to 127.0.0.1:port at a steady pace from a timer.
+class DatagramFeeder : public QObject
+{
+public:
+    DatagramFeeder(quint16 port, QList<QByteArray> datagrams, int perTick)
+        : m_port(port), m_datagrams(std::move(datagrams)), m_perTick(perTick)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (int i = 0; i < m_perTick && !m_datagrams.isEmpty(); ++i) {
+                m_socket.writeDatagram(m_datagrams.at(m_next % m_datagrams.size()),
+                                       QHostAddress::LocalHost, m_port);
+                ++m_next;
+            }
+        });
+        m_timer.start(2);
+    }
+
+private:
+    quint16 m_port;
+    QList<QByteArray> m_datagrams;
+    int m_perTick;
+    int m_next = 0;
+    QUdpSocket m_socket;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_FFmpegPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { LogCapture::clear(); }
+
+    void optionTable_data();
+    void optionTable();
+    void setters_data();
+    void setters();
+
+    void udpStream_data();
+    void udpStream();
+    void rtspStream_data();
+    void rtspStream();
+    void rtspSocketTimeoutApplies_data();
+    void rtspSocketTimeoutApplies();
+
+    void heartbeatReportsOncePerOutage();
+    void stopWhileReadBlocked_data();
+    void stopWhileReadBlocked();
+    void pauseResumesTheSameTask();
+    void openOnPausedPlayerEndsTheTask();
+
+    void openErrors_data();
+    void openErrors();
+    void playWithoutOpen();
+    void badInput_data();
+    void badInput();
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    QTemporaryDir m_dir;
+    QString m_tsFile; // a few seconds of H.264 MPEG-TS, made once
+};
+
+void tst_FFmpegPlayer::initTestCase()
+{
+    m_log = std::make_unique<LogCapture>(); // after QtTest installed its own handler
+    QVERIFY(m_dir.isValid());
+    m_tsFile = m_dir.filePath(QStringLiteral("clip.ts"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"),
+             {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+              "testsrc2=size=320x240:rate=25", "-t", "3", "-c:v", "libx264", "-preset",
+              "ultrafast", "-g", "25", "-f", "mpegts", m_tsFile});
+    QVERIFY(ff.waitForFinished(30000));
+    QCOMPARE(ff.exitCode(), 0);
+}
+
+// ------------------------------------------------------------- option table
+
+void tst_FFmpegPlayer::optionTable_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("maxDelay");
+    QTest::addColumn<QString>("expected");
+
+    const QString t = QString::fromUtf8(FFmpegPlayer::rtspTimeoutOptionName());
+    QCOMPARE(t, QString::fromLatin1(LIBAVFORMAT_VERSION_MAJOR < 59 ? "stimeout" : "timeout"));
+    const QString rtspDefaults =
+        QStringLiteral("rtsp_transport=udp;%1=3000000;buffer_size=1572864;max_delay=10000;"
+                       "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
+                       "analyzeduration=500000;framedrop=1")
+            .arg(t);
+    const QString udpFixed =
+        QStringLiteral("buffer_size=8192000;rcvbuf=16777216;timeout=10000000;reuse=1;"
+                       "probesize=10000000;analyzeduration=5000000");
+
+    QTest::newRow("rtsp defaults") << "rtsp://127.0.0.1:8554/live0" << 1572864 << "udp"
+                                   << 3000000 << 10000 << rtspDefaults;
+    QTest::newRow("rtsp mixed case") << "Rtsp://127.0.0.1/x" << 1572864 << "udp" << 3000000
+                                     << 10000 << rtspDefaults;
+    QTest::newRow("rtsp capitals") << "RTSP://127.0.0.1/x" << 1572864 << "udp" << 3000000
+                                   << 10000 << rtspDefaults;
+    QTest::newRow("rtsp tuned")
+        << "rtsp://127.0.0.1/x" << 65536 << "tcp" << 500000 << 0
+        << QStringLiteral("rtsp_transport=tcp;%1=500000;buffer_size=65536;max_delay=0;"
+                          "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
+                          "analyzeduration=500000;framedrop=1")
+               .arg(t);
+    QTest::newRow("udp ignores tunables") << "udp://127.0.0.1:5000" << 1 << "tcp" << 1 << 1
+                                          << udpFixed;
+    QTest::newRow("udp capitals") << "UDP://127.0.0.1:5000" << 1572864 << "udp" << 3000000
+                                  << 10000 << udpFixed;
+    QTest::newRow("udp mixed case") << "uDp://127.0.0.1:5000" << 1572864 << "udp" << 3000000
+                                    << 10000 << udpFixed;
+    QTest::newRow("other") << "http://127.0.0.1/a.ts" << 1572864 << "udp" << 3000000 << 10000
+                           << "buffer_size=1572864;timeout=3000000";
+    QTest::newRow("file path") << "/tmp/clip.ts" << 4096 << "udp" << 250 << 10000
+                               << "buffer_size=4096;timeout=250";
+    QTest::newRow("prefix only inside") << "x-rtsp://host" << 7 << "udp" << 8 << 10000
+                                        << "buffer_size=7;timeout=8";
+    QTest::newRow("empty") << "" << 1572864 << "udp" << 3000000 << 10000
+                           << "buffer_size=1572864;timeout=3000000";
+}
+
+void tst_FFmpegPlayer::optionTable()
+{
+    QFETCH(QString, url);
+    QFETCH(int, bufferSize);
+    QFETCH(QString, transport);
+    QFETCH(int, timeout);
+    QFETCH(int, maxDelay);
+    QFETCH(QString, expected);
+    QCOMPARE(optionsText(FFmpegPlayer::optionsFor(url, bufferSize, transport, timeout, maxDelay)),
+             expected);
+}
+
+void tst_FFmpegPlayer::setters_data()
+{
+    QTest::addColumn<QString>("setter");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("interval 0") << "frameInterval" << 0 << 1;
+    QTest::newRow("interval -7") << "frameInterval" << -7 << 1;
+    QTest::newRow("interval 1") << "frameInterval" << 1 << 1;
+    QTest::newRow("interval 40") << "frameInterval" << 40 << 40;
+    QTest::newRow("interval 1000") << "frameInterval" << 1000 << 1000;
+    QTest::newRow("interval 5000") << "frameInterval" << 5000 << 1000;
+    QTest::newRow("maxDelay -5") << "maxDelay" << -5 << 0;
+    QTest::newRow("maxDelay 0") << "maxDelay" << 0 << 0;
+    QTest::newRow("maxDelay 250000") << "maxDelay" << 250000 << 250000;
+    QTest::newRow("timeout unchecked") << "timeout" << -1 << -1;
+    QTest::newRow("timeout 500000") << "timeout" << 500000 << 500000;
+    QTest::newRow("bufferSize unchecked") << "bufferSize" << -3 << -3;
+}
+
+void tst_FFmpegPlayer::setters()
+{
+    QFETCH(QString, setter);
+    QFETCH(int, value);
+    QFETCH(int, expected);
+    FFmpegPlayer p;
+    QCOMPARE(p.frameInterval(), 40);
+    QCOMPARE(p.maxDelay(), 10000);
+    QCOMPARE(p.timeout(), 3000000);
+    QCOMPARE(p.bufferSize(), 1572864);
+    QCOMPARE(p.rtspTransport(), QStringLiteral("udp"));
+    if (setter == QLatin1String("frameInterval")) {
+        p.setFrameInterval(value);
+        QCOMPARE(p.frameInterval(), expected);
+    } else if (setter == QLatin1String("maxDelay")) {
+        p.setMaxDelay(value);
+        QCOMPARE(p.maxDelay(), expected);
+    } else if (setter == QLatin1String("timeout")) {
+        p.setTimeout(value);
+        QCOMPARE(p.timeout(), expected);
+    } else {
+        p.setBufferSize(value);
+        QCOMPARE(p.bufferSize(), expected);
+    }
+}
+
+// ------------------------------------------------------------------ streams
+
+void tst_FFmpegPlayer::udpStream_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("decoder");
+    QTest::newRow("h264") << int(UdpTsSender::Codec::H264) << "udp" << "h264";
+    QTest::newRow("h264 UDP://") << int(UdpTsSender::Codec::H264) << "UDP" << "h264";
+    QTest::newRow("h265 Udp://") << int(UdpTsSender::Codec::H265) << "Udp" << "hevc";
+}
+
+void tst_FFmpegPlayer::udpStream()
+{
+    QFETCH(int, codec);
+    QFETCH(QString, scheme);
+    QFETCH(QString, decoder);
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender::Options o;
+    o.codec = UdpTsSender::Codec(codec);
+    UdpTsSender sender(port, o);
+    QVERIFY2(sender.start(), qPrintable(sender.errorString()));
+
+    FFmpegPlayer player;
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy state(&player, &FFmpegPlayer::playingStateChanged);
+    QVERIFY(player.open(udpUrl(port, scheme)));
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] UDP单播流参数已设置")), 1);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流")), 1);
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("[FFmpegPlayer] 使用解码器: ") + decoder));
+    player.play();
+    QVERIFY(player.isPlaying());
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
+    const QImage image = frames.last().at(0).value<QImage>();
+    QCOMPARE(image.size(), QSize(640, 360));
+    QCOMPARE(image.format(), QImage::Format_RGBA8888);
+    QVERIFY(hasContent(image));
+    QVERIFY(errors.isEmpty());
+
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(state.last().at(0).toBool(), false);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+}
+
+void tst_FFmpegPlayer::rtspStream_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("udp (default)") << QString();
+    QTest::newRow("tcp") << "tcp";
+}
+
+void tst_FFmpegPlayer::rtspStream()
+{
+    QFETCH(QString, transport);
+    RtspServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    FFmpegPlayer player;
+    if (!transport.isEmpty())
+        player.setRtspTransport(transport);
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(server.url()));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
+    const QImage image = frames.last().at(0).value<QImage>();
+    QCOMPARE(image.size(), QSize(640, 360));
+    QVERIFY(hasContent(image));
+    QVERIFY(errors.isEmpty());
+    player.stop();
+}
+
+void tst_FFmpegPlayer::rtspSocketTimeoutApplies_data()
+{
+    QTest::addColumn<int>("timeoutUs");
+    QTest::newRow("1 s") << 1000000;
+    QTest::newRow("2.5 s") << 2500000;
+}
+
+// A server that accepts the connection and then says nothing: the open must
+// end after the socket time-out we set, proving the option name is right.
+// (With an unknown name FFmpeg would wait without limit.)
+void tst_FFmpegPlayer::rtspSocketTimeoutApplies()
+{
+    QFETCH(int, timeoutUs);
+    SilentServer silent;
+    QVERIFY(silent.start());
+    FFmpegPlayer player;
+    player.setRtspTransport(QStringLiteral("tcp"));
+    player.setTimeout(timeoutUs);
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!player.open(silent.rtspUrl()));
+    const qint64 ms = t.elapsed();
+    qInfo() << "open against a silent server ended after" << ms << "ms, time-out"
+            << timeoutUs / 1000 << "ms";
+    QVERIFY2(ms >= timeoutUs / 1000 - 100, qPrintable(QString::number(ms)));
+    QVERIFY2(ms < timeoutUs / 1000 + 1500, qPrintable(QString::number(ms)));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(errors.at(0).at(0).toString().startsWith(QStringLiteral("无法打开视频流: ")));
+}
+
+// ----------------------------------------------------------- loss and stop
+
+void tst_FFmpegPlayer::heartbeatReportsOncePerOutage()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+
+    // Frozen sender: no packets. Not reported within 3 s, reported once after.
+    QVERIFY(sender.suspend());
+    QElapsedTimer t;
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 6000);
+    QVERIFY2(t.elapsed() >= 2900, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 判定为连接丢失")), 1);
+    QTest::qWait(2500);
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(player.isPlaying()); // a loss leaves the state alone
+
+    // Packets again re-arm the report; the next outage is reported again.
+    QVERIFY(sender.resume());
+    frames.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 10, 10000);
+    QVERIFY(sender.suspend());
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 2, 6000);
+    QVERIFY(sender.resume());
+    player.stop();
+}
+
+void tst_FFmpegPlayer::stopWhileReadBlocked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("rtsp over tcp") << "rtsp-tcp";
+    QTest::newRow("rtsp over udp") << "rtsp-udp";
+    QTest::newRow("udp mpeg-ts") << "udp";
+}
+
+// A frozen peer (SIGSTOP) leaves the decode task waiting inside
+// av_read_frame; stop() must get it out through the interrupt callback.
+void tst_FFmpegPlayer::stopWhileReadBlocked()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<UdpTsSender> sender;
+    std::unique_ptr<RtspServer> server;
+    FFmpegPlayer player;
+    QString url;
+    if (kind == QLatin1String("udp")) {
+        const quint16 port = UdpTsSender::freeUdpPort();
+        sender = std::make_unique<UdpTsSender>(port);
+        QVERIFY(sender->start());
+        url = udpUrl(port);
+    } else {
+        server = std::make_unique<RtspServer>();
+        QVERIFY2(server->start(), qPrintable(server->errorString()));
+        url = server->url();
+        player.setRtspTransport(kind == QLatin1String("rtsp-tcp") ? QStringLiteral("tcp")
+                                                                   : QStringLiteral("udp"));
+    }
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(url));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    const qint64 peer = sender ? sender->processId() : childPid("rtsp_server.py");
+    QVERIFY(peer > 0);
+    QCOMPARE(::kill(pid_t(peer), SIGSTOP), 0);
+    QTest::qWait(500);
+
+    QElapsedTimer t;
+    t.start();
+    player.stop();
+    const qint64 ms = t.elapsed();
+    ::kill(pid_t(peer), SIGCONT);
+    qInfo() << kind << "stop() with a blocked read took" << ms << "ms";
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已退出")), 1);
+    // The aborted read either reports the abort, or libavformat turns it into
+    // a flush of the packet its parser still held (that read succeeds and the
+    // stop flag ends the loop at the next round). Both end the task at once.
+    qInfo() << kind << "read interrupted:"
+            << LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断"));
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 检测到停止标志，退出循环")), 0);
+}
+
+void tst_FFmpegPlayer::pauseResumesTheSameTask()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy state(&player, &FFmpegPlayer::playingStateChanged);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+
+    player.pause();
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(state.last().at(0).toBool(), false);
+    QTest::qWait(100);
+    frames.clear();
+    QTest::qWait(400);
+    QCOMPARE(frames.count(), 0); // render timer stopped
+
+    player.play();
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 3, 10000);
+    // The idling task resumed; no second one was started on the contexts.
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 0);
+    player.play(); // already playing: nothing
+    QCOMPARE(state.count(), 3);
+    player.stop();
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+}
+
+void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    player.pause();
+    QVERIFY(player.open(udpUrl(port)));
+    // The idling task was ended before the contexts were replaced.
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+    // Opening an opened (not playing) player replaces its contexts too.
+    QVERIFY(player.open(udpUrl(port)));
+    frames.clear();
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 2);
+    // Destroying a paused player ends its task and frees its contexts.
+    player.pause();
+}
+
+// ------------------------------------------------------------------- errors
+
+void tst_FFmpegPlayer::openErrors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expectedPrefix");
+    QTest::newRow("rtsp, nothing listens") << "rtsp-closed" << "无法打开视频流: ";
+    // The forced MPEG-TS open needs no data; the probe then gives up after
+    // the fixed 10 s socket time-out has run out several times (about 42 s).
+    QTest::newRow("udp, nothing sent") << "udp-silent" << "无法获取流信息";
+    QTest::newRow("udp, audio only") << "udp-audio" << "未找到视频流";
+    QTest::newRow("file of garbage") << "garbage-file" << "无法打开视频流: ";
+    QTest::newRow("missing file") << "missing-file" << "无法打开视频流: ";
+}
+
+void tst_FFmpegPlayer::openErrors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expectedPrefix);
+    std::unique_ptr<UdpTsSender> sender;
+    QString url;
+    if (kind == QLatin1String("rtsp-closed")) {
+        url = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort());
+    } else if (kind == QLatin1String("udp-silent")) {
+        url = udpUrl(UdpTsSender::freeUdpPort());
+    } else if (kind == QLatin1String("udp-audio")) {
+        const quint16 port = UdpTsSender::freeUdpPort();
+        UdpTsSender::Options o;
+        o.content = UdpTsSender::Content::AudioOnly;
+        sender = std::make_unique<UdpTsSender>(port, o);
+        QVERIFY(sender->start());
+        url = udpUrl(port);
+    } else if (kind == QLatin1String("garbage-file")) {
+        url = m_dir.filePath(QStringLiteral("garbage.bin"));
+        QFile f(url);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray junk(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator gen(7);
+        for (char &c : junk)
+            c = char(gen.bounded(256));
+        f.write(junk);
+    } else {
+        url = m_dir.filePath(QStringLiteral("nothing-here.ts"));
+    }
+
+    FFmpegPlayer player;
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!player.open(url));
+    qInfo() << kind << "failed after" << t.elapsed() << "ms:" << errors.value(0).value(0);
+    QCOMPARE(errors.count(), 1);
+    const QString text = errors.at(0).at(0).toString();
+    if (expectedPrefix.endsWith(QLatin1Char(' '))) {
+        QVERIFY2(text.startsWith(expectedPrefix), qPrintable(text));
+        QVERIFY(text.size() > expectedPrefix.size()); // FFmpeg's own reason follows
+    } else {
+        QCOMPARE(text, expectedPrefix);
+    }
+    if (kind == QLatin1String("udp-audio"))
+        QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] UDP流未立即检测到视频流，等待...")), 1);
+
+    // A failed open leaves nothing to play.
+    errors.clear();
+    player.play();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("播放器未初始化"));
+    QVERIFY(!player.isPlaying());
+}
+
+void tst_FFmpegPlayer::playWithoutOpen()
+{
+    FFmpegPlayer player;
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QSignalSpy state(&player, &FFmpegPlayer::playingStateChanged);
+    player.play();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("播放器未初始化"));
+    QCOMPARE(state.count(), 0);
+    QVERIFY(!player.isPlaying());
+    // stop() on a closed player still reports "not playing".
+    player.stop();
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(state.at(0).at(0).toBool(), false);
+}
+
+void tst_FFmpegPlayer::badInput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage datagrams") << "garbage";
+    QTest::newRow("truncated TS packets") << "truncated";
+    QTest::newRow("TS with corrupted payload") << "corrupted";
+}
+
+// Broken streams are reported or decoded around, never a crash; the decode
+// task stays alive until stop().
+void tst_FFmpegPlayer::badInput()
+{
+    QFETCH(QString, kind);
+    QFile f(m_tsFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray ts = f.readAll();
+    QList<QByteArray> datagrams;
+    QRandomGenerator gen(42);
+    for (int i = 0; i + 1316 <= ts.size(); i += 1316) {
+        QByteArray d = ts.mid(i, 1316);
+        if (kind == QLatin1String("garbage")) {
+            for (char &c : d)
+                c = char(gen.bounded(256));
+        } else if (kind == QLatin1String("truncated")) {
+            d.truncate(int(gen.bounded(1, 1316))); // cut mid-packet
+        } else {
+            for (int k = 0; k < 40; ++k)
+                d[int(gen.bounded(1316))] = char(gen.bounded(256));
+        }
+        datagrams.append(d);
+    }
+    const quint16 port = UdpTsSender::freeUdpPort();
+    DatagramFeeder feeder(port, datagrams, 4);
+
+    FFmpegPlayer player;
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    const bool opened = player.open(udpUrl(port));
+    qInfo() << kind << "open:" << opened << "errors:" << errors;
+    if (!opened) {
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!errors.at(0).at(0).toString().isEmpty());
+        return;
+    }
+    player.play();
+    QTest::qWait(2500);
+    qInfo() << kind << "frames:" << frames.count();
+    QVERIFY(player.isPlaying());
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 0);
+    if (kind == QLatin1String("corrupted"))
+        QVERIFY(frames.count() > 0);
+    player.stop();
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_FFmpegPlayer)
+#include "tst_ffmpegplayer.moc"

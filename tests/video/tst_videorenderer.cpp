@@ -1,0 +1,469 @@
+// VideoRenderer in a real window and against real peers: painting, status
+// texts, error filtering, loss and reconnection, cancelling attempts.
+#include "DelayedUdpSender.h"
+#include "FFmpegPlayer.h"
+#include "LogCapture.h"
+#include "SilentServer.h"
+#include "UdpTsSender.h"
+#include "VideoRenderer.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+QString udpUrl(quint16 port)
+{
+    return QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port);
+}
+
+quint16 closedTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+// A picture of one colour with a white frame one pixel wide, so the edges
+// of the drawn area are visible.
+QImage testPicture(int w, int h, QColor fill)
+{
+    QImage img(w, h, QImage::Format_RGBA8888);
+    img.fill(fill);
+    return img;
+}
+
+bool near(QColor a, QColor b, int tol = 6)
+{
+    return qAbs(a.red() - b.red()) <= tol && qAbs(a.green() - b.green()) <= tol
+           && qAbs(a.blue() - b.blue()) <= tol;
+}
+
+// Number of bright (text) pixels in a band of rows.
+int brightPixels(const QImage &img, int y0, int y1, int x0 = 0, int x1 = -1)
+{
+    if (x1 < 0)
+        x1 = img.width();
+    int n = 0;
+    for (int y = qMax(0, y0); y < qMin(img.height(), y1); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (qGray(img.pixel(x, y)) > 200)
+                ++n;
+    return n;
+}
+
+// Records every status text the item passes through.
+struct StatusLog
+{
+    explicit StatusLog(VideoRenderer *item)
+    {
+        QObject::connect(item, &VideoRenderer::statusChanged, item,
+                         [this, item] { texts << item->status(); });
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+class tst_VideoRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { LogCapture::clear(); }
+
+    void painting();
+    void properties();
+    void errorFilter_data();
+    void errorFilter();
+    void playWithEmptySource();
+    void openFailureWithoutReconnect();
+    void firstFailureRetriesUntilTheMaximum();
+    void lossAndRecovery();
+    void lossWithoutAutoReconnect();
+    void stopCancelsAPendingRetry();
+    void stopCancelsARunningAttempt();
+    void stopWhileTheWorkerWaitsForTheGuiThread();
+
+private:
+    void grab(QQuickWindow &w, QImage *out);
+    std::unique_ptr<LogCapture> m_log;
+};
+
+void tst_VideoRenderer::initTestCase()
+{
+    m_log = std::make_unique<LogCapture>();
+}
+
+void tst_VideoRenderer::grab(QQuickWindow &w, QImage *out)
+{
+    QTest::qWait(50);
+    *out = w.grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+void tst_VideoRenderer::painting()
+{
+    QQuickWindow window;
+    window.resize(400, 400);
+    auto *item = new VideoRenderer(window.contentItem());
+    item->setSize(QSizeF(400, 400));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // No picture: black with the status centred, no retry line.
+    QImage img;
+    grab(window, &img);
+    QCOMPARE(img.size(), QSize(400, 400));
+    QVERIFY(near(img.pixelColor(10, 10), Qt::black));
+    QVERIFY(brightPixels(img, 185, 215) > 20);   // "就绪"
+    QCOMPARE(brightPixels(img, 360, 400), 0);
+
+    // A 16:9 picture in a square item: full width, bars above and below.
+    const QColor red(220, 30, 30);
+    QSignalSpy restored(item, &VideoRenderer::connectionRestored);
+    QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
+    QCOMPARE(item->status(), QStringLiteral("播放中"));
+    QCOMPARE(restored.count(), 1);
+    grab(window, &img);
+    img.save(QStringLiteral("/tmp/video_paint_playing.png"));
+    // Drawn rows: 400 / (16/9) = 225 high, from 87.5 to 312.5.
+    QVERIFY(near(img.pixelColor(200, 80), Qt::black));
+    QVERIFY(near(img.pixelColor(200, 320), Qt::black));
+    QVERIFY(near(img.pixelColor(200, 95), red));
+    QVERIFY(near(img.pixelColor(2, 200), red));
+    QVERIFY(near(img.pixelColor(397, 305), red));
+    QCOMPARE(brightPixels(img, 0, 400), 0); // no overlay text while playing
+
+    // The same picture again only repaints.
+    QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
+    QCOMPARE(restored.count(), 1);
+
+    // Any other status darkens the picture (black at alpha 150) and shows it.
+    QVERIFY(QMetaObject::invokeMethod(item, "onErrorOccurred",
+                                      Q_ARG(QString, QStringLiteral("无法获取流信息"))));
+    QCOMPARE(item->status(), QStringLiteral("错误: 无法获取流信息"));
+    grab(window, &img);
+    const QColor dark(red.red() * 105 / 255, red.green() * 105 / 255, red.blue() * 105 / 255);
+    QVERIFY2(near(img.pixelColor(20, 100), dark),
+             qPrintable(img.pixelColor(20, 100).name()));
+    QVERIFY(near(img.pixelColor(200, 80), Qt::black));
+    QVERIFY(brightPixels(img, 185, 215) > 20);
+    QCOMPARE(brightPixels(img, 290, 313), 0); // no retry line yet
+
+    // A failed attempt sets the counter: the retry line sits at the bottom
+    // of the picture.
+    item->setReconnectInterval(60000);
+    QVERIFY(QMetaObject::invokeMethod(item, "onReconnectFailed"));
+    QCOMPARE(item->reconnectAttempts(), 1);
+    QCOMPARE(item->status(), QStringLiteral("重连失败，60秒后重试... (1/10)"));
+    grab(window, &img);
+    img.save(QStringLiteral("/tmp/video_paint_retry.png"));
+    QVERIFY(brightPixels(img, 290, 313) > 10);
+    QCOMPARE(brightPixels(img, 313, 400), 0);
+    item->stop();
+
+    // A 4:3 picture in a wide item: full height, bars left and right.
+    {
+        QQuickWindow wide;
+        wide.resize(400, 200);
+        auto *wideItem = new VideoRenderer(wide.contentItem());
+        wideItem->setSize(QSizeF(400, 200));
+        wide.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide));
+        QVERIFY(QMetaObject::invokeMethod(wideItem, "onFrameReady",
+                                          Q_ARG(QImage, testPicture(320, 240, Qt::green))));
+        QImage w;
+        grab(wide, &w);
+        // Drawn columns: 200 * 4/3 = 266.7 wide, from 66.7 to 333.3.
+        QCOMPARE(w.size(), QSize(400, 200));
+        QVERIFY(near(w.pixelColor(60, 100), Qt::black));
+        QVERIFY(near(w.pixelColor(340, 100), Qt::black));
+        QVERIFY2(near(w.pixelColor(70, 100), Qt::green), qPrintable(w.pixelColor(70, 100).name()));
+        QVERIFY(near(w.pixelColor(200, 2), Qt::green));
+    }
+
+    // No picture, a counter: the retry line at the bottom of the item.
+    QVERIFY(QMetaObject::invokeMethod(item, "onReconnectFailed"));
+    grab(window, &img);
+    img.save(QStringLiteral("/tmp/video_paint_noframe_retry.png"));
+    QVERIFY(brightPixels(img, 370, 400) > 10);
+    QVERIFY(brightPixels(img, 185, 215) > 10);
+    item->stop();
+}
+
+void tst_VideoRenderer::properties()
+{
+    VideoRenderer item;
+    QCOMPARE(item.status(), QStringLiteral("就绪"));
+    QVERIFY(item.autoReconnect());
+    QCOMPARE(item.reconnectInterval(), 5000);
+    QCOMPARE(item.maxReconnectAttempts(), 10);
+    QVERIFY(!item.isPlaying());
+    QVERIFY(!item.isReconnecting());
+
+    QSignalSpy interval(&item, &VideoRenderer::reconnectIntervalChanged);
+    QSignalSpy maximum(&item, &VideoRenderer::maxReconnectAttemptsChanged);
+    QSignalSpy source(&item, &VideoRenderer::sourceChanged);
+    item.setReconnectInterval(999);
+    item.setReconnectInterval(5000);
+    QCOMPARE(item.reconnectInterval(), 5000);
+    QCOMPARE(interval.count(), 0);
+    item.setReconnectInterval(1500);
+    QCOMPARE(interval.count(), 1);
+    item.setMaxReconnectAttempts(0);
+    item.setMaxReconnectAttempts(10);
+    QCOMPARE(maximum.count(), 0);
+    item.setMaxReconnectAttempts(1);
+    QCOMPARE(item.maxReconnectAttempts(), 1);
+    QCOMPARE(maximum.count(), 1);
+    item.setSource(QStringLiteral("rtsp://user:secret@127.0.0.1/x"));
+    item.setSource(QStringLiteral("rtsp://user:secret@127.0.0.1/x"));
+    QCOMPARE(source.count(), 1);
+    // The password never reaches the log.
+    QCOMPARE(LogCapture::count(QStringLiteral("secret")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 视频源已设置:")), 1);
+}
+
+void tst_VideoRenderer::errorFilter_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("status");   // empty: not shown
+    const QString fifty = QString(50, QLatin1Char('x'));
+    const QString fiftyOne = QString(51, QLatin1Char('y'));
+    QTest::newRow("50 characters") << fifty << QStringLiteral("错误: ") + fifty;
+    QTest::newRow("51 characters") << fiftyOne << QStringLiteral("错误: ") + QString(47, QLatin1Char('y')) + "...";
+    QTest::newRow("stream info") << "无法获取流信息" << "错误: 无法获取流信息";
+    QTest::newRow("no video") << "未找到视频流" << "错误: 未找到视频流";
+    QTest::newRow("not initialised") << "播放器未初始化" << "错误: 播放器未初始化";
+    QTest::newRow("open video") << "无法打开视频流: Connection refused" << "";
+    QTest::newRow("open udp") << "无法打开UDP流: Invalid data" << "";
+    QTest::newRow("open decoder") << "无法打开解码器: x" << "";
+    QTest::newRow("timeout") << "连接超时" << "";
+    QTest::newRow("socket") << "socket closed" << "";
+    QTest::newRow("Socket is not a connection word") << "Socket closed" << "错误: Socket closed";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_VideoRenderer::errorFilter()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, status);
+    VideoRenderer item;
+    QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
+    QVERIFY(QMetaObject::invokeMethod(&item, "onErrorOccurred", Q_ARG(QString, error)));
+    if (status.isEmpty()) {
+        QCOMPARE(item.status(), QStringLiteral("就绪"));
+        QCOMPARE(errors.count(), 0);
+    } else {
+        QCOMPARE(item.status(), status);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), error); // re-emitted in full
+    }
+}
+
+void tst_VideoRenderer::playWithEmptySource()
+{
+    VideoRenderer item;
+    QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("错误: 未设置视频源"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("未设置视频源"));
+    item.reconnect();
+    QCOMPARE(item.status(), QStringLiteral("错误: 未设置视频源"));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(!item.isReconnecting());
+}
+
+void tst_VideoRenderer::openFailureWithoutReconnect()
+{
+    VideoRenderer item;
+    item.setAutoReconnect(false);
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
+    StatusLog log(&item);
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("连接失败"));
+    QTest::qWait(300); // the player's queued error arrives and is filtered
+    QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败"}));
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!item.isReconnecting());
+}
+
+// With maximum 2: the failed first connection counts as attempt 1, so one
+// reopen attempt follows, then the item gives up once.
+void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
+{
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setMaxReconnectAttempts(2);
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
+    QSignalSpy lost(&item, &VideoRenderer::connectionLost);
+    StatusLog log(&item);
+    item.play();
+    QVERIFY(item.isReconnecting());
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败", "连接失败，1秒后重试...",
+                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("重连失败，已达最大重试次数"));
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(!item.isReconnecting());
+    QCOMPARE(item.reconnectAttempts(), 0);
+
+    // Manual reconnection with maximum 2 makes two attempts, 1/2 and 2/2.
+    log.texts.clear();
+    item.reconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QCOMPARE(log.texts, QStringList({"重连中... (1/2)", "重连失败，1秒后重试... (1/2)",
+                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
+}
+
+// The sender is killed while playing and comes back only after the first
+// attempt has begun, so the item goes the whole way: loss, wait, attempt,
+// success, playing.
+void tst_VideoRenderer::lossAndRecovery()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    DelayedUdpSender sender(port, UdpTsSender::Options());
+    QVERIFY(sender.start(0));
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setMaxReconnectAttempts(100);
+    item.setSource(udpUrl(port));
+    QSignalSpy lost(&item, &VideoRenderer::connectionLost);
+    QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
+    StatusLog log(&item);
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("播放中"));
+    QTRY_VERIFY(item.isPlaying());
+
+    sender.stop(); // the cable is pulled
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
+    QCOMPARE(item.status(), QStringLiteral("连接中断，1秒后重连..."));
+    QVERIFY(item.isReconnecting());
+    QVERIFY(sender.start(1500));
+    // The repeated last picture does not count as a restored stream.
+    QTest::qWait(300);
+    QCOMPARE(item.status(), QStringLiteral("连接中断，1秒后重连..."));
+
+    restored.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 30000);
+    const int attemptAt = log.texts.indexOf(QStringLiteral("重连中... (2/100)"));
+    QVERIFY2(attemptAt > 0, qPrintable(log.texts.join(QLatin1Char('|'))));
+    QCOMPARE(log.texts.mid(attemptAt - 1),
+             QStringList({"连接中断，1秒后重连...", "重连中... (2/100)", "重连成功", "播放中"}));
+    QCOMPARE(restored.count(), 2); // from the success and from the restart
+    QVERIFY(!item.isReconnecting());
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(item.reconnectAttempts(), 0);
+    QTRY_VERIFY(item.isPlaying());
+    item.stop();
+    QCOMPARE(item.status(), QStringLiteral("已停止"));
+}
+
+void tst_VideoRenderer::lossWithoutAutoReconnect()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    VideoRenderer item;
+    item.setAutoReconnect(false);
+    item.setSource(udpUrl(port));
+    QSignalSpy lost(&item, &VideoRenderer::connectionLost);
+    QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
+    item.play();
+    QTRY_VERIFY(item.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(restored.count() >= 1, 5000);
+    QTest::qWait(300);
+    sender.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
+    restored.clear();
+    QTest::qWait(1500);
+    QCOMPARE(item.status(), QStringLiteral("连接中断"));
+    QCOMPARE(restored.count(), 0);
+    QVERIFY(!item.isReconnecting());
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] performReconnect")), 0);
+    item.stop();
+}
+
+void tst_VideoRenderer::stopCancelsAPendingRetry()
+{
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
+    item.stop();
+    QTest::qWait(1500);
+    QCOMPARE(item.status(), QStringLiteral("已停止"));
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] performReconnect")), 0);
+}
+
+// A silent RTSP server keeps the attempt's open busy for its 0.5 s time-out;
+// stop() during the attempt's settling pause cancels it: it never opens and
+// its outcome never arrives. A later attempt runs normally.
+void tst_VideoRenderer::stopCancelsARunningAttempt()
+{
+    SilentServer silent;
+    QVERIFY(silent.start());
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setRtspTransport(QStringLiteral("tcp"));
+    item.setSource(silent.rtspUrl());
+    StatusLog log(&item);
+    item.reconnect();
+    QCOMPARE(item.status(), QStringLiteral("重连中... (1/10)"));
+    QTRY_COMPARE(LogCapture::count(QStringLiteral("[ReconnectWorker] 开始重连")), 1);
+    QTest::qWait(100);
+    item.stop();
+    QCOMPARE(LogCapture::count(QStringLiteral("[ReconnectWorker] 重连被取消")), 1);
+    QTest::qWait(1500);
+    QCOMPARE(item.status(), QStringLiteral("已停止"));
+    QCOMPARE(LogCapture::count(QStringLiteral("[ReconnectWorker] 尝试打开:")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 重连成功")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 重连失败")), 0);
+    QVERIFY(!item.isReconnecting());
+
+    // The next attempt is not cancelled: it opens, fails on the time-out and
+    // schedules the next retry.
+    item.reconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，1秒后重试... (1/10)"), 8000);
+    QCOMPARE(LogCapture::count(QStringLiteral("[ReconnectWorker] 尝试打开:")), 1);
+    item.stop();
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
+}
+
+// The worker's first step is a blocking call onto the GUI thread; stopping
+// while that call is still queued must not wait out the 3 s limit.
+void tst_VideoRenderer::stopWhileTheWorkerWaitsForTheGuiThread()
+{
+    VideoRenderer item;
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.reconnect();
+    QThread::msleep(100); // the worker has queued its call and waits for us
+    QElapsedTimer t;
+    t.start();
+    item.stop();
+    const qint64 ms = t.elapsed();
+    qInfo() << "stop() with the worker waiting took" << ms << "ms";
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[ReconnectWorker] 重连被取消")), 1);
+    QTest::qWait(500);
+    QCOMPARE(item.status(), QStringLiteral("已停止"));
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 重连失败")), 0);
+}
+
+QTEST_MAIN(tst_VideoRenderer)
+#include "tst_videorenderer.moc"
