@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <ctime>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,6 +28,7 @@ std::atomic<quint64> g_converted{0};
 std::atomic<qint64> g_decodeCpu{0};
 std::atomic<qint64> g_convertCpu{0};
 std::atomic<qint64> g_readCpu{0};
+std::atomic<int> g_decodeTid{0};
 
 // Decode thread only: read times by packet pts, and the picture just decoded.
 struct PtsStamp
@@ -80,6 +82,11 @@ Totals totals()
     return t;
 }
 
+int decodeThreadId()
+{
+    return g_decodeTid.load();
+}
+
 bool stampFor(const void *bits, Stamp *out)
 {
     // Newest first: the allocator hands the same address to later pictures.
@@ -100,6 +107,7 @@ using namespace BenchProbes;
 
 extern "C" int __wrap_av_read_frame(AVFormatContext *s, AVPacket *pkt)
 {
+    g_decodeTid.store(int(gettid()), std::memory_order_relaxed);
     const qint64 cpu0 = threadCpuNs();
     const int ret = __real_av_read_frame(s, pkt);
     g_readCpu += threadCpuNs() - cpu0;

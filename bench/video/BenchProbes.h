@@ -32,6 +32,8 @@ struct Totals
 qint64 nowNs();        // monotonic clock
 qint64 threadCpuNs();  // CPU time of the calling thread
 Totals totals();
+// Kernel thread id of the player's decode task (0 before its first read).
+int decodeThreadId();
 // The stamps of the picture whose pixels are at `bits`; false if unknown.
 bool stampFor(const void *bits, Stamp *out);
 

@@ -302,12 +302,16 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
                     perPicture(p1.readCpuNs - p0.readCpuNs, decoded),
                     perPicture(item->paintCpuNs() - paintCpu0, paints));
         QList<QPair<double, QString>> byThread;
-        QMap<QString, double> byName; // llvmpipe-0..n count as one
+        // llvmpipe-0..n count as one; "Thread (pooled)" is then the rest of
+        // Qt's global pool, where Qt's own image conversions run.
+        QMap<QString, double> byName;
         for (const auto &[tid, v] : threads1) {
             const auto before = threads0.find(tid);
             const double d = v.second - (before == threads0.end() ? 0.0 : before->second.second);
             if (d > 0)
-                byName[QString::fromUtf8(v.first).remove(QRegularExpression(QStringLiteral("[-_ ]?\\d+$")))] += d;
+                byName[tid == QString::number(BenchProbes::decodeThreadId())
+                           ? QStringLiteral("decode task")
+                           : QString::fromUtf8(v.first).remove(QRegularExpression(QStringLiteral("[-_ ]?\\d+$")))] += d;
         }
         for (auto it = byName.cbegin(); it != byName.cend(); ++it)
             byThread.append({it.value(), it.key()});
@@ -319,7 +323,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         // Under Xvfb the scene graph draws with Mesa's software rasterizer
         // (llvmpipe threads); with a GPU that share leaves the CPU.
         const double softGl = byName.value(QStringLiteral("llvmpipe"));
-        const double decodeThread = byName.value(QStringLiteral("Thread (pooled)"));
+        const double decodeThread = byName.value(QStringLiteral("decode task"));
         const double withoutSoftGl = decoded ? ((cpu1 - cpu0) / 1e9 - softGl) / double(decoded) : 0;
         const double decodeOnly = decoded ? decodeThread / double(decoded) : 0;
         QStringList samples;
