@@ -506,6 +506,13 @@ void FFmpegPlayer::decodeLoop()
             continue;
         }
 
+        if (m_stopRequested) {
+            // The interrupt cut the read short and libavformat handed back
+            // what its parser still held instead of the abort code.
+            av_packet_unref(packet);
+            qDebug() << "[FFmpegPlayer] 读取被中断";
+            break;
+        }
         errorCount = 0;
         {
             QMutexLocker locker(&m_lastFrameMutex);

@@ -458,11 +458,9 @@ void tst_FFmpegPlayer::stopWhileReadBlocked()
     qInfo() << kind << "stop() with a blocked read took" << ms << "ms";
     QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已退出")), 1);
-    // The aborted read either reports the abort, or libavformat turns it into
-    // a flush of the packet its parser still held (that read succeeds and the
-    // stop flag ends the loop at the next round). Both end the task at once.
-    qInfo() << kind << "read interrupted:"
-            << LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断"));
+    // libavformat often answers the abort with a flush of the packet its
+    // parser still held; either way the task reports the interrupted read.
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断")), 1);
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 检测到停止标志，退出循环")), 0);
 }
 
