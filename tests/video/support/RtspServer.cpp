@@ -3,11 +3,18 @@
 #include <QDeadlineTimer>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 RtspServer::RtspServer(const Options &options)
     : m_options(options)
 {
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A crashed test must not leave a peer running: the kernel kills it with
+    // us (with the thread that started it, strictly; tests start peers from
+    // their main thread).
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 RtspServer::RtspServer()
