@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +32,13 @@ void tst_Startup::brokenDocumentExitsWithMinusOne()
 void tst_Startup::startsAndPublishesController()
 {
     QTemporaryDir dir;
+    // Keep the program's defaults (a pod's address) out of the test: point
+    // the stream and the pod at loopback ports where nothing answers.
+    QFile config(dir.filePath(QStringLiteral("device_config.ini")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[RTSP]\nrtspIp=rtsp://127.0.0.1:9/live0\n\n"
+                 "[TCP]\ndeviceIp=127.0.0.1\ndevicePort=9\n");
+    config.close();
     QProcess app;
     app.setWorkingDirectory(dir.path());
     app.setProcessChannelMode(QProcess::MergedChannels);
