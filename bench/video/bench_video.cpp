@@ -329,10 +329,18 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         QStringList samples;
         for (const auto &[s, kb] : rss)
             samples << QStringLiteral("%1s:%2").arg(s).arg(kb / 1024.0, 0, 'f', 1);
+        // Lowest sample of each half: a 1080p RGBA picture is 8 MiB, and
+        // whether one more is alive at a sample instant is chance.
         const int half = int(rss.size() / 2);
-        const double drift = rss.size() > 2 ? (rss.last().second - rss[half].second) / 1024.0 : 0;
+        auto lowest = [&](int from, int to) {
+            qint64 m = rss.value(from).second;
+            for (int i = from; i < to; ++i)
+                m = qMin(m, rss[i].second);
+            return m;
+        };
+        const double drift = rss.size() > 2 ? (lowest(half, int(rss.size())) - lowest(0, half)) / 1024.0 : 0;
         std::printf("     RSS MiB               peak %.1f; %s\n", hwm / 1024.0, qPrintable(samples.join(QLatin1Char(' '))));
-        std::printf("                           second half of the run: %+.1f MiB\n", drift);
+        std::printf("                           lowest sample, second half minus first half: %+.1f MiB\n", drift);
         std::printf("     FFmpeg log lines      %d during the window (%d before it, while joining the stream)\n",
                     g_ffmpegLines - ffmpegLines0, ffmpegLines0 - ffmpegLinesAtStart);
         if (item->unstampedPictures())
@@ -353,7 +361,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
                 std::printf("   bare ffmpeg decode gave no figures\n");
             }
         }
-        std::printf("   goals: mean latency %.1f ms vs one render interval 40 ms; RSS drift %+.1f MiB over the second half\n",
+        std::printf("   goals: mean latency %.1f ms vs one render interval 40 ms; RSS drift %+.1f MiB (second half vs first)\n",
                     lat.meanMs(lat.sumTotalNs), drift);
         std::fflush(stdout);
     }
