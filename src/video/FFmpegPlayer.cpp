@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/time.h>
 #include <libswscale/swscale.h>
 }
 
@@ -26,6 +27,11 @@ namespace {
 constexpr int kWaitPolls = 30;
 constexpr int kWaitPollMs = 100;
 constexpr qint64 kHeartbeatLimitMs = 3000;
+// The fixed socket time-out of the UDP option set. It is also the budget of
+// a whole UDP open(): libavformat runs into the socket time-out once per
+// read of the open and of the probe, so a silent source would otherwise
+// hold the GUI thread for several times this long.
+constexpr qint64 kUdpTimeoutUs = 10000000;
 
 bool hasPrefix(const QString &url, const char *prefix)
 {
@@ -90,7 +96,7 @@ QList<FFmpegPlayer::Option> FFmpegPlayer::optionsFor(const QString &url, int buf
     if (isUdpUrl(url)) {
         // Fixed: large socket buffers and a long probe for unicast TS.
         options = {{"buffer_size", "8192000"}, {"rcvbuf", "16777216"},
-                   {"timeout", "10000000"},    {"reuse", "1"},
+                   {"timeout", QByteArray::number(kUdpTimeoutUs)}, {"reuse", "1"},
                    {"probesize", "10000000"},  {"analyzeduration", "5000000"}};
     } else if (isRtspUrl(url)) {
         options = {{"rtsp_transport", rtspTransport.toUtf8()},
@@ -124,8 +130,14 @@ void FFmpegPlayer::setupOptions()
 
 int FFmpegPlayer::interruptCallback(void *opaque)
 {
+    // Called very often from inside FFmpeg, on the GUI thread during open()
+    // and on the decode task's thread afterwards: two atomic loads and, only
+    // while an open deadline is set, a read of the monotonic clock.
     auto *self = static_cast<FFmpegPlayer *>(opaque);
-    return self->m_stopRequested.load() ? 1 : 0;
+    if (self->m_stopRequested.load())
+        return 1;
+    const qint64 deadline = self->m_openDeadline.load();
+    return deadline > 0 && av_gettime_relative() >= deadline ? 1 : 0;
 }
 
 qint64 FFmpegPlayer::nowMs()
@@ -154,6 +166,16 @@ bool FFmpegPlayer::open(const QString &url)
     setupOptions();
     const bool udp = isUdpUrl(url);
     const QByteArray address = ffmpegAddress(url);
+
+    // A UDP open gives up once its socket time-out has passed in total; the
+    // deadline ends with this call on every path.
+    struct DeadlineGuard
+    {
+        std::atomic<qint64> &deadline;
+        ~DeadlineGuard() { deadline = 0; }
+    } deadlineGuard{m_openDeadline};
+    if (udp)
+        m_openDeadline = av_gettime_relative() + kUdpTimeoutUs;
 
     auto allocContext = [this]() -> bool {
         m_formatCtx = avformat_alloc_context();

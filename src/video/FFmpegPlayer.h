@@ -29,8 +29,10 @@ class QTimer;
 // pool. m_mutex guards m_playing and m_connectionLostEmitted; m_lastFrameMutex
 // guards m_lastFrameTime; m_imageMutex guards m_currentImage. m_decodeRunning,
 // m_stopRequested and m_timeout are atomics (setTimeout is also called from
-// the reconnect thread). The contexts are touched only by the GUI thread while
-// no decode task exists, and by the decode task while it runs.
+// the reconnect thread), and so is m_openDeadline, which the interrupt
+// callback reads on whatever thread FFmpeg calls it. The contexts are
+// touched only by the GUI thread while no decode task exists, and by the
+// decode task while it runs.
 class FFmpegPlayer : public QObject
 {
     Q_OBJECT
@@ -118,6 +120,10 @@ private:
     QImage m_currentImage;
     QMutex m_imageMutex;
     std::atomic<bool> m_stopRequested{false};
+    // Monotonic time (av_gettime_relative, microseconds) after which the
+    // interrupt callback aborts; 0 when unset. Set only inside a UDP open(),
+    // so the decode task's reads never see it.
+    std::atomic<qint64> m_openDeadline{0};
 
     // What m_swsCtx was built for.
     int m_swsWidth = 0;
