@@ -16,8 +16,17 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/version.h>
@@ -82,31 +91,77 @@ bool hasContent(const QImage &image)
     return false;
 }
 
-// Sends datagrams to 127.0.0.1:port at a steady pace from a timer.
-class DatagramFeeder : public QObject
+// Sends datagrams to 127.0.0.1:port at a steady pace from a thread of its
+// own, so they keep arriving while open() blocks the test's thread. Given a
+// second list and a condition, it switches to that list for good once the
+// condition holds (checked before every datagram).
+class DatagramFeeder
 {
 public:
-    DatagramFeeder(quint16 port, QList<QByteArray> datagrams, int perTick)
-        : m_port(port), m_datagrams(std::move(datagrams)), m_perTick(perTick)
+    DatagramFeeder(quint16 port, QList<QByteArray> datagrams, int perTick,
+                   QList<QByteArray> next = {}, std::function<bool()> switchWhen = {})
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (int i = 0; i < m_perTick && !m_datagrams.isEmpty(); ++i) {
-                m_socket.writeDatagram(m_datagrams.at(m_next % m_datagrams.size()),
-                                       QHostAddress::LocalHost, m_port);
-                ++m_next;
+        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        m_thread = std::thread([this, port, perTick, switchWhen = std::move(switchWhen),
+                                datagrams = std::move(datagrams), next = std::move(next)] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const QList<QByteArray> *current = &datagrams;
+            int i = 0;
+            while (!m_stop && m_fd >= 0 && !current->isEmpty()) {
+                for (int k = 0; k < perTick; ++k, ++i) {
+                    if (switchWhen && current != &next && switchWhen()) {
+                        current = &next;
+                        i = 0;
+                    }
+                    if (current->isEmpty())
+                        break;
+                    const QByteArray &d = current->at(i % current->size());
+                    ::sendto(m_fd, d.constData(), size_t(d.size()), 0,
+                             reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-        m_timer.start(2);
+    }
+    ~DatagramFeeder()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
 
 private:
-    quint16 m_port;
-    QList<QByteArray> m_datagrams;
-    int m_perTick;
-    int m_next = 0;
-    QUdpSocket m_socket;
-    QTimer m_timer;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
+
+// A file cut into 1316-byte datagrams (7 TS packets each).
+QList<QByteArray> datagramsOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray ts = f.readAll();
+    QList<QByteArray> out;
+    for (int i = 0; i + 1316 <= ts.size(); i += 1316)
+        out.append(ts.mid(i, 1316));
+    return out;
+}
+
+bool makeClip(const QStringList &input, const QString &path)
+{
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"),
+             QStringList{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i"} + input
+                 + QStringList{"-f", "mpegts", path});
+    return ff.waitForFinished(30000) && ff.exitStatus() == QProcess::NormalExit
+           && ff.exitCode() == 0;
+}
 
 } // namespace
 
@@ -129,6 +184,10 @@ private slots:
     void rtspStream();
     void rtspSocketTimeoutApplies_data();
     void rtspSocketTimeoutApplies();
+
+    void decodeOutlivesTheOpenBudget();
+    void pictureSizeChangeRebuildsTheConverter();
+    void secondUdpProbeFindsTheVideo();
 
     void heartbeatReportsOncePerOutage();
     void stopWhileReadBlocked_data();
@@ -377,6 +436,95 @@ void tst_FFmpegPlayer::rtspSocketTimeoutApplies()
     QVERIFY(errors.at(0).at(0).toString().startsWith(QStringLiteral("无法打开视频流: ")));
 }
 
+// The open's time budget ends with open(): a healthy stream keeps being read
+// by the decode task well past it, without an interrupted read.
+void tst_FFmpegPlayer::decodeOutlivesTheOpenBudget()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender::Options o;
+    o.width = 320;
+    o.height = 180;
+    UdpTsSender sender(port, o);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QTest::qWait(int(qMax<qint64>(0, 11000 - sinceOpen.elapsed())));
+    const QImage before = frames.last().at(0).value<QImage>();
+    frames.clear();
+    // New pictures, not the last one repeated by the render timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty() && frames.last().at(0).value<QImage>() != before,
+                             3000);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断")), 0);
+    QCOMPARE(lost.count(), 0);
+    player.stop();
+}
+
+// The sender is replaced on the same port by one with a smaller picture. The
+// stream stays open: the decoder follows the new parameters and the
+// converter is rebuilt for them, so the pictures take the new size.
+void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender big(port); // 640x360
+    QVERIFY(big.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QCOMPARE(frames.last().at(0).value<QImage>().size(), QSize(640, 360));
+
+    big.stop();
+    UdpTsSender::Options o;
+    o.width = 320;
+    o.height = 240;
+    UdpTsSender small(port, o);
+    QVERIFY(small.start());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.last().at(0).value<QImage>().size() == QSize(320, 240),
+                             10000);
+    const QImage image = frames.last().at(0).value<QImage>();
+    QCOMPARE(image.format(), QImage::Format_RGBA8888);
+    QVERIFY(hasContent(image));
+    QVERIFY(player.isPlaying());
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
+    player.stop();
+}
+
+// The source carries only audio while the first probe runs and video from
+// the moment that probe has failed: the second probe, a second later on a
+// fresh input, finds the video and the open succeeds.
+void tst_FFmpegPlayer::secondUdpProbeFindsTheVideo()
+{
+    const QString audioClip = m_dir.filePath(QStringLiteral("audio.ts"));
+    QVERIFY(makeClip({"sine=frequency=1000:sample_rate=48000", "-t", "3", "-c:a", "mp2"},
+                     audioClip));
+    const QList<QByteArray> audio = datagramsOf(audioClip);
+    const QList<QByteArray> video = datagramsOf(m_tsFile);
+    QVERIFY(!audio.isEmpty() && !video.isEmpty());
+    const QString waiting = QStringLiteral("[FFmpegPlayer] UDP流未立即检测到视频流，等待...");
+
+    const quint16 port = UdpTsSender::freeUdpPort();
+    DatagramFeeder feeder(port, audio, 2, video,
+                          [waiting] { return LogCapture::count(waiting) > 0; });
+    FFmpegPlayer player;
+    QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY2(player.open(udpUrl(port)), qPrintable(errors.value(0).value(0).toString()));
+    QCOMPARE(LogCapture::count(waiting), 1);
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("[FFmpegPlayer] 使用解码器: h264")));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QCOMPARE(frames.last().at(0).value<QImage>().size(), QSize(320, 240));
+    QVERIFY(errors.isEmpty());
+    player.stop();
+}
+
 // ----------------------------------------------------------- loss and stop
 
 void tst_FFmpegPlayer::heartbeatReportsOncePerOutage()
@@ -527,8 +675,9 @@ void tst_FFmpegPlayer::openErrors_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedPrefix");
     QTest::newRow("rtsp, nothing listens") << "rtsp-closed" << "无法打开视频流: ";
-    // The forced MPEG-TS open needs no data; the probe then gives up after
-    // the fixed 10 s socket time-out has run out several times (about 42 s).
+    // The forced MPEG-TS open needs no data; the probe would then run into
+    // the fixed 10 s socket time-out several times, but the whole open gives
+    // up once that time-out has passed in total.
     QTest::newRow("udp, nothing sent") << "udp-silent" << "无法获取流信息";
     QTest::newRow("udp, audio only") << "udp-audio" << "未找到视频流";
     QTest::newRow("file of garbage") << "garbage-file" << "无法打开视频流: ";
@@ -570,7 +719,12 @@ void tst_FFmpegPlayer::openErrors()
     QElapsedTimer t;
     t.start();
     QVERIFY(!player.open(url));
-    qInfo() << kind << "failed after" << t.elapsed() << "ms:" << errors.value(0).value(0);
+    const qint64 ms = t.elapsed();
+    qInfo() << kind << "failed after" << ms << "ms:" << errors.value(0).value(0);
+    // open() runs on the GUI thread: a silent UDP source may hold it for the
+    // 10 s budget (plus the one-second second probe), not for 40 s.
+    if (kind.startsWith(QLatin1String("udp")))
+        QVERIFY2(ms < 13000, qPrintable(QString::number(ms)));
     QCOMPARE(errors.count(), 1);
     const QString text = errors.at(0).at(0).toString();
     if (expectedPrefix.endsWith(QLatin1Char(' '))) {
@@ -643,9 +797,13 @@ void tst_FFmpegPlayer::badInput()
     FFmpegPlayer player;
     QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QElapsedTimer t;
+    t.start();
     const bool opened = player.open(udpUrl(port));
-    qInfo() << kind << "open:" << opened << "errors:" << errors;
+    qInfo() << kind << "open:" << opened << "after" << t.elapsed() << "ms, errors:" << errors;
     if (!opened) {
+        // Data that never makes a stream is given the same 10 s as silence.
+        QVERIFY2(t.elapsed() < 13000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.at(0).at(0).toString().isEmpty());
         return;
