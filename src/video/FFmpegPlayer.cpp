@@ -364,6 +364,12 @@ bool FFmpegPlayer::isPlaying() const
     return m_playing;
 }
 
+bool FFmpegPlayer::isLossPending() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_connectionLostEmitted;
+}
+
 void FFmpegPlayer::setBufferSize(int size)
 {
     m_bufferSize = size;

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE bool open(const QString &url);
     Q_INVOKABLE void close();
     Q_INVOKABLE bool isPlaying() const;
+    // A loss has been reported and no packet has been read since: pictures
+    // the render timer hands out now are left over from before the loss.
+    bool isLossPending() const;
 
     void setBufferSize(int size);
     void setRtspTransport(const QString &transport);

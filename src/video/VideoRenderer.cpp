@@ -202,6 +202,12 @@ void VideoRenderer::onFrameReady(const QImage &frame)
     // an attempt stops and re-opens the player, nothing is shown either.
     if (m_staleFrameKey != 0 && frame.cacheKey() == m_staleFrameKey)
         return;
+    // Nor does a picture decoded just before the loss and rendered only after
+    // it was handled: while no packet has arrived since the loss, the stream
+    // is not back, and taking it for back would cancel the pending retry and
+    // leave a dead stream showing "播放中".
+    if (m_player && m_player->isLossPending())
+        return;
     if (m_reconnectThread)
         return;
     m_staleFrameKey = 0;
