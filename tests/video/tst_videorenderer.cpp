@@ -3,6 +3,7 @@
 #include "DelayedUdpSender.h"
 #include "FFmpegPlayer.h"
 #include "LogCapture.h"
+#include "RtspServer.h"
 #include "SilentServer.h"
 #include "UdpTsSender.h"
 #include "VideoRenderer.h"
@@ -88,6 +89,8 @@ private slots:
     void openFailureWithoutReconnect();
     void firstFailureRetriesUntilTheMaximum();
     void lossAndRecovery();
+    void rtspLossAndRecovery();
+    void aLeftoverPictureIsNoRecovery();
     void lossWithoutAutoReconnect();
     void stopCancelsAPendingRetry();
     void stopCancelsARunningAttempt();
@@ -370,6 +373,97 @@ void tst_VideoRenderer::lossAndRecovery()
     QTRY_VERIFY(item.isPlaying());
     item.stop();
     QCOMPARE(item.status(), QStringLiteral("已停止"));
+}
+
+// The RTSP server dies while the item plays and comes back on the same
+// address after a failed attempt: one loss, then playing again with fresh
+// pictures.
+void tst_VideoRenderer::rtspLossAndRecovery()
+{
+    RtspServer first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    RtspServer::Options o;
+    o.port = first.port();
+    RtspServer second(o);
+
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setMaxReconnectAttempts(100);
+    item.setSource(first.url());
+    auto *player = item.findChild<FFmpegPlayer *>();
+    QVERIFY(player);
+    QSignalSpy frames(player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&item, &VideoRenderer::connectionLost);
+    QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
+    StatusLog log(&item);
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("播放中"));
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+
+    first.stop(); // the camera goes away
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
+    QCOMPARE(item.status(), QStringLiteral("连接中断，1秒后重连..."));
+    QVERIFY(item.isReconnecting());
+    // While it is down the attempts fail and are counted.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.texts.contains(QStringLiteral("重连失败，1秒后重试... (2/100)")), 10000);
+
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    QCOMPARE(second.url(), item.source()); // the same address again
+    restored.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 30000);
+    QCOMPARE(log.texts.mid(log.texts.size() - 2),
+             QStringList({"重连成功", "播放中"}));
+    QVERIFY2(log.texts.at(log.texts.size() - 3).startsWith(QStringLiteral("重连中... (")),
+             qPrintable(log.texts.join(QLatin1Char('|'))));
+    QCOMPARE(restored.count(), 2);
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!item.isReconnecting());
+    frames.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000);
+    QCOMPARE(frames.last().at(0).value<QImage>().size(), QSize(640, 360));
+    QCOMPARE(lost.count(), 1);
+    item.stop();
+    QCOMPARE(item.status(), QStringLiteral("已停止"));
+}
+
+// A picture decoded just before the loss may reach the item only after the
+// loss was handled. It is no sign of a stream that is back: the retry stays
+// scheduled and runs, instead of a dead stream showing "播放中".
+void tst_VideoRenderer::aLeftoverPictureIsNoRecovery()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender::Options o;
+    o.width = 320;
+    o.height = 180;
+    UdpTsSender sender(port, o);
+    QVERIFY(sender.start());
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setMaxReconnectAttempts(100);
+    item.setSource(udpUrl(port));
+    auto *player = item.findChild<FFmpegPlayer *>();
+    QVERIFY(player);
+    QSignalSpy frames(player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&item, &VideoRenderer::connectionLost);
+    StatusLog log(&item);
+    item.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+
+    QVERIFY(sender.suspend());
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
+    QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
+    QVERIFY(QMetaObject::invokeMethod(&item, "onFrameReady",
+                                      Q_ARG(QImage, testPicture(320, 180, Qt::blue))));
+    QCOMPARE(item.status(), QStringLiteral("连接中断，1秒后重连..."));
+    QVERIFY(item.isReconnecting());
+    QCOMPARE(restored.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连中... (2/100)"), 3000);
+    QVERIFY(sender.resume());
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 20000);
+    QCOMPARE(log.texts.mid(log.texts.size() - 4),
+             QStringList({"连接中断，1秒后重连...", "重连中... (2/100)", "重连成功", "播放中"}));
+    item.stop();
 }
 
 void tst_VideoRenderer::lossWithoutAutoReconnect()

@@ -35,7 +35,8 @@ bool RtspServer::start(int timeoutMs)
                      QStringLiteral("--path"), m_options.path,
                      QStringLiteral("--width"), QString::number(m_options.width),
                      QStringLiteral("--height"), QString::number(m_options.height),
-                     QStringLiteral("--fps"), QString::number(m_options.fps)};
+                     QStringLiteral("--fps"), QString::number(m_options.fps),
+                     QStringLiteral("--port"), QString::number(m_options.port)};
     if (m_options.auth != Auth::None) {
         args << QStringLiteral("--user") << m_options.user
              << QStringLiteral("--password") << m_options.password;

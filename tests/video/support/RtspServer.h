@@ -22,6 +22,7 @@ public:
         int width = 640;
         int height = 360;
         int fps = 25;
+        quint16 port = 0;      // 0: a free port; else this one (a restart on the same address)
     };
 
     explicit RtspServer(const Options &options);
