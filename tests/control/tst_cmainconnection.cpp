@@ -1,6 +1,7 @@
 #include "CMain.h"
 #include "ICommunication.h"
 #include "Invoke.h"
+#include "RefusingPort.h"
 #include "ReplyBytes.h"
 #include "SocatPair.h"
 
@@ -64,14 +65,6 @@ struct Pod
     }
 };
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 } // namespace
 
@@ -178,7 +171,7 @@ void TestCMainConnection::tcpRefused()
     QSignalSpy errors(&main, &CMain::sbusDataError);
     QSignalSpy messages(&main, &CMain::messageChanged);
 
-    QVERIFY(!main.connectTCP(QStringLiteral("127.0.0.1"), closedPort()));
+    QVERIFY(!main.connectTCP(QStringLiteral("127.0.0.1"), RefusingPort::reserved()));
     QVERIFY(!main.isConnected());
     QCOMPARE(errors.count(), 1);
     const QString text = errors.at(0).at(0).toString();

@@ -1,3 +1,4 @@
+#include "RefusingPort.h"
 #include "TCPCommunication.h"
 
 #include <QElapsedTimer>
@@ -124,11 +125,8 @@ void TstTcpCommunication::connectsAndAnnounces()
 
 void TstTcpCommunication::refusedConnectFailsOnce()
 {
-    // A port that is bound but not listening refuses, and stays ours.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    const quint16 port = bindLoopback(fd);
+    const RefusingPort refusing;
+    const quint16 port = refusing.port();
     QVERIFY(port != 0);
 
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);

@@ -2,6 +2,7 @@
 // GStreamer's RTSP server, a silent TCP listener and hand-made bad input.
 #include "FFmpegPlayer.h"
 #include "LogCapture.h"
+#include "RefusingPort.h"
 #include "RtspServer.h"
 #include "SilentServer.h"
 #include "UdpTsSender.h"
@@ -47,14 +48,6 @@ QString optionsText(const QList<FFmpegPlayer::Option> &options)
     return parts.join(QLatin1Char(';'));
 }
 
-quint16 closedTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
 
 // A child process of this test whose command line contains the fragment.
 qint64 childPid(const char *fragment)
@@ -690,7 +683,7 @@ void tst_FFmpegPlayer::openErrors()
     std::unique_ptr<UdpTsSender> sender;
     QString url;
     if (kind == QLatin1String("rtsp-closed")) {
-        url = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort());
+        url = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
     } else if (kind == QLatin1String("udp-silent")) {
         url = udpUrl(UdpTsSender::freeUdpPort());
     } else if (kind == QLatin1String("udp-audio")) {

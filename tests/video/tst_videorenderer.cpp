@@ -3,6 +3,7 @@
 #include "DelayedUdpSender.h"
 #include "FFmpegPlayer.h"
 #include "LogCapture.h"
+#include "RefusingPort.h"
 #include "RtspServer.h"
 #include "SilentServer.h"
 #include "UdpTsSender.h"
@@ -23,14 +24,6 @@ QString udpUrl(quint16 port)
     return QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port);
 }
 
-quint16 closedTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
 
 // A picture of one colour with a white frame one pixel wide, so the edges
 // of the drawn area are visible.
@@ -290,7 +283,7 @@ void tst_VideoRenderer::openFailureWithoutReconnect()
 {
     VideoRenderer item;
     item.setAutoReconnect(false);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     StatusLog log(&item);
     item.play();
@@ -308,7 +301,7 @@ void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
     VideoRenderer item;
     item.setReconnectInterval(1000);
     item.setMaxReconnectAttempts(2);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     StatusLog log(&item);
@@ -495,7 +488,7 @@ void tst_VideoRenderer::stopCancelsAPendingRetry()
 {
     VideoRenderer item;
     item.setReconnectInterval(1000);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     item.play();
     QCOMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
     item.stop();
@@ -543,7 +536,7 @@ void tst_VideoRenderer::stopCancelsARunningAttempt()
 void tst_VideoRenderer::stopWhileTheWorkerWaitsForTheGuiThread()
 {
     VideoRenderer item;
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(closedTcpPort()));
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     item.reconnect();
     QThread::msleep(100); // the worker has queued its call and waits for us
     QElapsedTimer t;
