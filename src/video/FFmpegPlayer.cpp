@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -192,26 +193,31 @@ bool FFmpegPlayer::open(const QString &url)
     }
     m_stopRequested = false;
 
+    // UDP: the "mpegts" demuxer first, then automatic detection. FFmpeg
+    // frees the context of a failed open, so the retry gets a fresh one that
+    // again carries the interrupt callback. Empty when that allocation fails.
+    auto openUdp = [&]() -> std::optional<int> {
+        const AVInputFormat *mpegts = av_find_input_format("mpegts");
+        if (!mpegts)
+            return avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
+        qDebug() << "[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流";
+        const int forced = avformat_open_input(&m_formatCtx, address.constData(), mpegts, &m_options);
+        if (forced >= 0)
+            return forced;
+        qDebug() << "[FFmpegPlayer] MPEG-TS 格式打开失败:" << errorText(forced);
+        if (!allocContext())
+            return std::nullopt;
+        return avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
+    };
+
     int ret = 0;
     if (udp) {
-        const AVInputFormat *mpegts = av_find_input_format("mpegts");
-        if (mpegts) {
-            qDebug() << "[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流";
-            ret = avformat_open_input(&m_formatCtx, address.constData(), mpegts, &m_options);
-            if (ret < 0) {
-                qDebug() << "[FFmpegPlayer] MPEG-TS 格式打开失败:" << errorText(ret);
-                // The failed open freed the context; the retry needs a fresh
-                // one that again carries the interrupt callback.
-                if (!allocContext()) {
-                    emit errorOccurred(QStringLiteral("无法分配格式上下文"));
-                    return false;
-                }
-                ret = avformat_open_input(&m_formatCtx, address.constData(), nullptr,
-                                          &m_options);
-            }
-        } else {
-            ret = avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
+        const std::optional<int> opened = openUdp();
+        if (!opened) {
+            emit errorOccurred(QStringLiteral("无法分配格式上下文"));
+            return false;
         }
+        ret = *opened;
         if (ret < 0) {
             m_formatCtx = nullptr;
             emit errorOccurred(QStringLiteral("无法打开UDP流: %1").arg(errorText(ret)));
@@ -243,8 +249,8 @@ bool FFmpegPlayer::open(const QString &url)
         avformat_close_input(&m_formatCtx);
         setupOptions();
         if (allocContext()) {
-            const AVInputFormat *mpegts = av_find_input_format("mpegts");
-            if (avformat_open_input(&m_formatCtx, address.constData(), mpegts, &m_options) < 0)
+            const std::optional<int> reopened = openUdp();
+            if (!reopened || *reopened < 0)
                 m_formatCtx = nullptr;
         }
         if (m_formatCtx && avformat_find_stream_info(m_formatCtx, nullptr) >= 0)
