@@ -35,10 +35,11 @@ void put(QByteArray &bytes, int offset, T value)
         bytes[offset + i] = char((raw >> (8 * i)) & 0xFF);
 }
 
-QByteArray withChecksum(QByteArray frame)
+// A reply laid out at its wire offsets (header, type and length bytes left
+// blank) becomes a long frame with its header, length and checksum.
+QByteArray asReply(quint8 type, const QByteArray &laidOut)
 {
-    frame[frame.size() - 1] = char(PodFrames::longChecksum(frame));
-    return frame;
+    return PodFrames::longFrame(type, laidOut.mid(3, laidOut.size() - 4));
 }
 
 } // namespace
@@ -57,9 +58,6 @@ QByteArray telemetry(const PodState &state, TelemetryLayout layout)
 {
     const int length = telemetryLength(layout);
     QByteArray frame(length, '\0');
-    frame[0] = char(0xEE);
-    frame[1] = char(layout == TelemetryLayout::Type01 ? 0x01 : layout == TelemetryLayout::Type03 ? 0x03 : 0x0A);
-    frame[2] = char(length);
     put<quint16>(frame, 3, scaled<quint16>(state.laserDistance, 10.0));
     put<qint16>(frame, 5, scaled<qint16>(state.roll, 10.0));
     put<qint16>(frame, 7, scaled<qint16>(state.pitch, 10.0));
@@ -78,7 +76,10 @@ QByteArray telemetry(const PodState &state, TelemetryLayout layout)
         put<qint16>(frame, 44, scaled<qint16>(state.planeAltitude, 10.0));
         put<qint16>(frame, 46, scaled<qint16>(state.planeYaw, 10.0));
     }
-    return withChecksum(frame);
+    const quint8 type = layout == TelemetryLayout::Type01 ? 0x01
+            : layout == TelemetryLayout::Type03           ? 0x03
+                                                          : 0x0A;
+    return asReply(type, frame);
 }
 
 int modelCode(const QString &name)
@@ -100,37 +101,26 @@ QString modelName(int code)
 
 QByteArray versionReply(quint8 letter, int model, const std::array<int, 5> &numbers)
 {
-    QByteArray frame(11, '\0');
-    frame[0] = char(0xEE);
-    frame[1] = char(0x06);
-    frame[2] = char(0x0B);
-    frame[3] = char(letter);
-    frame[4] = char(model & 0xFF);
-    for (int i = 0; i < 5; ++i)
-        frame[5 + i] = char(numbers[size_t(i)] & 0xFF);
-    return withChecksum(frame);
+    QByteArray payload;
+    payload.append(char(letter));
+    payload.append(char(model & 0xFF));
+    for (int number : numbers)
+        payload.append(char(number & 0xFF));
+    return PodFrames::longFrame(0x06, payload);
 }
 
 QByteArray sbusReply(const QByteArray &channels)
 {
-    QByteArray frame(28, '\0');
-    frame[0] = char(0xEE);
-    frame[1] = char(0x04);
-    frame[2] = char(0x1C);
-    for (int i = 0; i < 24 && i < channels.size(); ++i)
-        frame[3 + i] = channels.at(i);
-    return withChecksum(frame);
+    QByteArray payload = channels.left(24);
+    payload.append(QByteArray(24 - payload.size(), '\0'));
+    return PodFrames::longFrame(0x04, payload);
 }
 
 QByteArray kvnReply(const QByteArray &settings)
 {
-    QByteArray frame(15, '\0');
-    frame[0] = char(0xEE);
-    frame[1] = char(0x09);
-    frame[2] = char(0x0F);
-    for (int i = 0; i < 11 && i < settings.size(); ++i)
-        frame[3 + i] = settings.at(i);
-    return withChecksum(frame);
+    QByteArray payload = settings.left(11);
+    payload.append(QByteArray(11 - payload.size(), '\0'));
+    return PodFrames::longFrame(0x09, payload);
 }
 
 } // namespace PodReplyEncoder
