@@ -41,8 +41,9 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
     qDebug().noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
     m_socket->connectToHost(address, quint16(setting), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 
+    // handleConnected() runs inside the wait and sets no-delay on the now
+    // real descriptor.
     if (m_socket->waitForConnected(kConnectTimeoutMs)) {
-        setLowDelay();
         m_connected = true;
         emit connectionChanged(true);
         qDebug().noquote() << "TCP连接成功";
@@ -115,7 +116,7 @@ void TCPCommunication::handleError(QAbstractSocket::SocketError error)
 }
 
 // Qt drops socket options set before the socket has its descriptor, which a
-// fresh socket gets only while connecting; so it is set again once connected.
+// fresh socket gets only while connecting; so handleConnected() sets it again.
 void TCPCommunication::setLowDelay()
 {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
