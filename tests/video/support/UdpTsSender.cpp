@@ -3,8 +3,9 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+#include "PeerProcess.h"
+
 #include <csignal>
-#include <sys/prctl.h>
 #include <sys/types.h>
 
 UdpTsSender::UdpTsSender(quint16 port, const Options &options)
@@ -15,10 +16,7 @@ UdpTsSender::UdpTsSender(quint16 port, const Options &options)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardInputFile(QProcess::nullDevice());
-    // A crashed test must not leave a peer running: the kernel kills it with
-    // us (with the thread that started it, strictly; tests start peers from
-    // their main thread).
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    PeerProcess::killWithParent(m_process);
 }
 
 UdpTsSender::UdpTsSender(quint16 port)
