@@ -1,11 +1,10 @@
 #include "CMain.h"
-#include "VideoRenderer.h"
+#include "QmlTypes.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtQml>
 
 int main(int argc, char *argv[])
 {
@@ -14,7 +13,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("NR"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
 
-    qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
+    registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
     auto *controller = new CMain(app);

@@ -1,0 +1,83 @@
+#include "QmlTestSupport.h"
+
+#include "QmlTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+
+QmlTestSupport::QmlTestSupport()
+{
+    QDir::setCurrent(m_workDir.path());
+}
+
+QString QmlTestSupport::screenshotDir() const
+{
+    // Kept after the run so the pictures can be looked at; PODSCOPE_SHOTS
+    // names another place.
+    const QByteArray env = qgetenv("PODSCOPE_SHOTS");
+    const QString dir = env.isEmpty() ? QDir::tempPath() + QStringLiteral("/podscope-qml-shots")
+                                      : QString::fromLocal8Bit(env);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool QmlTestSupport::fileExists(const QString &name) const
+{
+    return QFile::exists(m_workDir.filePath(name));
+}
+
+QString QmlTestSupport::readFile(const QString &name) const
+{
+    QFile f(m_workDir.filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+bool QmlTestSupport::writeFile(const QString &name, const QString &text) const
+{
+    QFile f(m_workDir.filePath(name));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+bool QmlTestSupport::removeFile(const QString &name) const
+{
+    const QString path = m_workDir.filePath(name);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+QVariant QmlTestSupport::iniValue(const QString &name, const QString &key) const
+{
+    QSettings ini(m_workDir.filePath(name), QSettings::IniFormat);
+    return ini.value(key);
+}
+
+QString QmlTestSupport::saveWindow(QQuickItem *item, const QString &name) const
+{
+    if (!item || !item->window())
+        return QString();
+    const QImage image = item->window()->grabWindow();
+    const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    return image.save(path) ? path : QString();
+}
+
+void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
+{
+    registerQmlTypes();
+    engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
+    QQmlComponent double_(engine, QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/CMainDouble.qml")));
+    QObject *cMain = double_.create();
+    if (!cMain) {
+        qWarning().noquote() << double_.errorString();
+        return;
+    }
+    cMain->setParent(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("cMain"), cMain);
+}
