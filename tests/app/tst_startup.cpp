@@ -1,3 +1,5 @@
+#include "PeerProcess.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@ void TestStartup::brokenDocumentExitsWithMinusOne()
 {
     QTemporaryDir dir;
     QProcess app;
+    PeerProcess::killWithParent(app);
     app.setWorkingDirectory(dir.path());
     app.start(QStringLiteral(BROKEN_APP_BINARY), {});
     QVERIFY(app.waitForStarted());
@@ -40,6 +43,7 @@ void TestStartup::startsAndPublishesController()
                  "[TCP]\ndeviceIp=127.0.0.1\ndevicePort=9\n");
     config.close();
     QProcess app;
+    PeerProcess::killWithParent(app);
     app.setWorkingDirectory(dir.path());
     app.setProcessChannelMode(QProcess::MergedChannels);
     // The scene graph reports itself once a window of the document exists.
