@@ -161,7 +161,7 @@ void TestOnlineUpdate::completes()
     if (!statusText.isEmpty())
         QVERIFY2(texts(*run.status).join('\n').contains(statusText), qPrintable(texts(*run.status).join('\n')));
     QVERIFY(run.aborted->isEmpty());
-    QCOMPARE(run.relay->relayState(), QtSerialPortThread::ChunkAcked);
+    QTRY_COMPARE(run.relay->relayState(), QtSerialPortThread::ChunkAcked);
     run.relay->stopRelay();
     QVERIFY(!run.serial->isOpen());
 }
