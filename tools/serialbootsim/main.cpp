@@ -1,4 +1,4 @@
-// bootsim: plays the pod's serial bootloader for the firmware update.
+// serialbootsim: plays the pod's serial bootloader for the firmware update.
 
 #include "BootloaderSimulator.h"
 
@@ -19,7 +19,7 @@ void printLine(FILE *stream, const QString &line)
 
 int fail(const QString &message)
 {
-    printLine(stderr, QStringLiteral("bootsim: ") + message);
+    printLine(stderr, QStringLiteral("serialbootsim: ") + message);
     return 2;
 }
 
@@ -28,7 +28,7 @@ int fail(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("bootsim"));
+    QCoreApplication::setApplicationName(QStringLiteral("serialbootsim"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
