@@ -1,12 +1,10 @@
 #include "SerialFirmwareUpdate.h"
 
+#include "OnlineUpdateLog.h"
+#include "SerialHangUp.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QTime>
-
-Q_LOGGING_CATEGORY(lcSerialUpdate, "podscope.update")
-Q_LOGGING_CATEGORY(lcSerialUpdateFrames, "podscope.update.frames", QtWarningMsg)
 
 namespace {
 
@@ -41,7 +39,7 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
         return;
     }
     if (filePath.isEmpty()) {
-        qCDebug(lcSerialUpdate).noquote() << "Please select firmware file first!";
+        qCDebug(lcOnlineUpdate).noquote() << "Please select firmware file first!";
         emit message(QStringLiteral("Please select firmware file first!"));
         return;
     }
@@ -124,12 +122,15 @@ void SerialFirmwareUpdate::onBytesWritten()
 }
 
 // A vanished USB adapter may report read errors in a tight loop while the
-// port stays open: a read error with nothing to read is the port gone.
+// port stays open: a read error on a hung-up line is the port gone, and
+// ends the update once.
 void SerialFirmwareUpdate::onPortError(QSerialPort::SerialPortError error)
 {
-    if (!isRunning() || error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+    if (!isRunning())
         return;
-    if (error == QSerialPort::ReadError && m_port.bytesAvailable() > 0)
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::WriteError
+                      || (error == QSerialPort::ReadError && SerialHangUp::isHungUp(m_port));
+    if (!lost)
         return;
     apply(m_machine.abort(QStringLiteral("Serial port lost: ") + m_port.errorString()));
 }
@@ -149,8 +150,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
             logUpdate(out.text);
             break;
         case Output::Received:
-            qCDebug(lcSerialUpdateFrames).noquote() << QStringLiteral("[%1] Received: %2")
-                    .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), out.text);
+            qCDebug(lcOnlineUpdateFrames).noquote() << OnlineUpdateLog::stamp() << "Received:" << out.text;
             break;
         case Output::StartTimer:
             startWait(out.value);
@@ -205,6 +205,5 @@ void SerialFirmwareUpdate::refuse(const QString &logText, const QString &message
 
 void SerialFirmwareUpdate::logUpdate(const QString &text)
 {
-    qCDebug(lcSerialUpdate).noquote()
-        << QStringLiteral("[%1] %2").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), text);
+    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << text;
 }
