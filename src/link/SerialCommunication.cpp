@@ -3,6 +3,7 @@
 #include "LinkLog.h"
 #include "SerialHangUp.h"
 
+#include <QFile>
 #include <QMetaEnum>
 
 #include <fcntl.h>
