@@ -53,7 +53,7 @@ TestCase {
         host.drawer.currentPage = data.page
         waitForRendering(host)
         wait(300)
-        var renderer = Qt.platform.pluginName === "" ? "" : (GraphicsInfo.api === GraphicsInfo.Software ? "software" : "default")
+        var renderer = GraphicsInfo.api === GraphicsInfo.Software ? "software" : "default"
         var path = testSupport.saveWindow(host, "drawer-" + renderer + "-" + data.tag)
         verify(path !== "", "screenshot saved")
     }
