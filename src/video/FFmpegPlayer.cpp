@@ -189,6 +189,12 @@ quint64 FFmpegPlayer::openAsync(const QString &url, int timeoutUs)
     m_decodeWanted = false;
     m_connectionLostEmitted = false;
     m_wake.wakeAll();
+    locker.unlock();
+    {
+        // The picture of the old stream is not the new one's.
+        QMutexLocker imageLocker(&m_imageMutex);
+        m_currentImage = QImage();
+    }
     return request.id;
 }
 
