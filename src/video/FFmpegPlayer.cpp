@@ -8,8 +8,11 @@
 #include <QTimer>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/time.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QDeadlineTimer>
@@ -361,6 +364,7 @@ void FFmpegPlayer::deliverPicture()
 
 void FFmpegPlayer::checkHeartbeat()
 {
+    FfmpegLog::flushRepeats();
     if (!m_playing)
         return;
     const qint64 now = m_clock.elapsed();

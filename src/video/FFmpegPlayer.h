@@ -16,6 +16,8 @@
 #include <atomic>
 #include <optional>
 
+struct AVInputFormat;
+
 class QThread;
 class QTimer;
 

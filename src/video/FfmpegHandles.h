@@ -2,15 +2,15 @@
 
 // Owning handles for FFmpeg's C objects, each released by its own FFmpeg
 // free function, so no code path frees by hand.
-// Threading: plain values; an owner decides where they are used.
+// Threading: plain values; an owner decides where they are used. The
+// header needs no FFmpeg headers, so users of the player need none either.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+struct AVCodecContext;
+struct AVDictionary;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
 
 #include <memory>
 
@@ -18,27 +18,27 @@ namespace FfmpegHandles {
 
 struct FormatContextDeleter
 {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext *c) const;
 };
 struct CodecContextDeleter
 {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext *c) const;
 };
 struct SwsContextDeleter
 {
-    void operator()(SwsContext *c) const { sws_freeContext(c); }
+    void operator()(SwsContext *c) const;
 };
 struct DictionaryDeleter
 {
-    void operator()(AVDictionary *d) const { av_dict_free(&d); }
+    void operator()(AVDictionary *d) const;
 };
 struct PacketDeleter
 {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
+    void operator()(AVPacket *p) const;
 };
 struct FrameDeleter
 {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
+    void operator()(AVFrame *f) const;
 };
 
 } // namespace FfmpegHandles
