@@ -4,6 +4,7 @@
 #include "SimProcess.h"
 #include "SocatPair.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@ private slots:
     void completes();
     void aborts_data();
     void aborts();
+    void answerTimeoutReportedOnTime();
     void portThatDoesNotExist();
     void portHangsUpMidTransfer();
     void serverUnreachableWhenTheUidArrives();
@@ -217,6 +219,21 @@ void TestOnlineUpdate::aborts()
     QCOMPARE(run.serial->statistics().bytesWritten, written);
     QCOMPARE(run.bootloader.output(), podLog);
     QCOMPARE(run.aborted->size(), 1);
+    run.relay->stopRelay();
+}
+
+// startRelay does not wait for the server, and a missing response is
+// reported once its 500 ms have passed, not when the relay next has work.
+void TestOnlineUpdate::answerTimeoutReportedOnTime()
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start(1000, {}, {"--silent"}));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 10000);
+    QCOMPARE(run.aborted->first().at(0).toString(), QStringLiteral("应答超时"));
+    QVERIFY2(clock.elapsed() >= 500 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     run.relay->stopRelay();
 }
 
