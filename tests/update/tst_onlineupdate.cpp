@@ -2,6 +2,7 @@
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
+#include "SpyValues.h"
 #include "SocatPair.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,9 @@ private slots:
     void uidOfWrongLength();
 };
 
+using SpyValues::ints;
+using SpyValues::texts;
+
 namespace {
 
 QByteArray imageOf(int size)
@@ -47,22 +51,6 @@ QList<int> expectedProgress(int chunks)
     for (int k = 1; k <= chunks; ++k)
         values << qMax(3, qMin(100, k * 100 / chunks));
     values << 101;
-    return values;
-}
-
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toString();
     return values;
 }
 

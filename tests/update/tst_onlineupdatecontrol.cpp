@@ -1,5 +1,6 @@
 #include "OnlineUpdateControl.h"
 #include "SimProcess.h"
+#include "SpyValues.h"
 #include "SocatPair.h"
 
 #include <QFile>
@@ -20,15 +21,9 @@ private slots:
     void failedUpdateIsDiscarded();
 };
 
-namespace {
+using SpyValues::texts;
 
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toString();
-    return values;
-}
+namespace {
 
 struct Peers {
     QTemporaryDir dir;
