@@ -449,8 +449,8 @@ void QtSerialPortThread::processCommand(const QByteArray &frame)
             serveRequest(command.m_func);
         } else if (!m_pendingRequests.contains(command.m_func)) {
             // Served when the server's answer is here.
-            qCDebug(lcOnlineUpdate).noquote() << stamp() << "等待服务器应答, 请求" << command.m_func;
             m_pendingRequests.append(command.m_func);
+            emit serialStatus(portText(QStringLiteral("串口 %1 等待服务器应答")));
         }
     }
 }
