@@ -1,4 +1,5 @@
 #include "SerialCommunication.h"
+#include "LinkLog.h"
 #include "SocatPair.h"
 
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 // The serial link over a real pty pair made by socat: the link opens end A,
 // the test plays the pod on end B.
 class TstSerialCommunication : public QObject
@@ -16,6 +20,7 @@ class TstSerialCommunication : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -44,6 +49,14 @@ private:
     std::unique_ptr<SocatPair> m_pair;
     std::unique_ptr<SerialCommunication> m_link;
 };
+
+void TstSerialCommunication::initTestCase()
+{
+    // Per-frame lines are off unless asked for; the tests read them.
+    QVERIFY(!lcLinkFrames().isDebugEnabled());
+    QVERIFY(lcLink().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
+}
 
 void TstSerialCommunication::init()
 {
@@ -214,27 +227,39 @@ void TstSerialCommunication::openFailure()
 
 void TstSerialCommunication::secondOpenerIsRefused()
 {
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 9600));
+    auto *port = m_link->findChild<QSerialPort *>();
+    QVERIFY(port);
+    const int fd = int(port->handle());
+    // What a refused opener must leave alone: the line's exclusive flag and speed.
+    auto exclusive = [fd] {
+        int flag = -1;
+        return ::ioctl(fd, TIOCGEXCL, &flag) == 0 ? flag : -1;
+    };
+    auto speed = [fd] {
+        termios t{};
+        return ::tcgetattr(fd, &t) == 0 ? cfgetospeed(&t) : speed_t(0);
+    };
+    QCOMPARE(exclusive(), 1);
+    QCOMPARE(speed(), speed_t(B9600));
 
-    // Through the same name Qt's lock file refuses the second opener.
-    SerialCommunication second;
-    QSignalSpy errors(&second, &ICommunication::errorOccurred);
-    QVERIFY(!second.connectDevice(m_pair->endA(), 115200));
-    QVERIFY(!errors.isEmpty());
-    QVERIFY(!second.isConnected());
-
-    // Through another name of the same device (the pty behind the link)
-    // the link's own lock refuses it, root or not.
+    // Through the same name, and through another name of the same device
+    // (the pty behind the link), the second opener is refused, root or not.
     const QString target = QFileInfo(m_pair->endA()).symLinkTarget();
     QVERIFY(!target.isEmpty());
+    for (const QString &name : {target, m_pair->endA()}) {
+        SerialCommunication other;
+        QSignalSpy errors(&other, &ICommunication::errorOccurred);
+        QVERIFY(!other.connectDevice(name, 115200));
+        QVERIFY(!other.isConnected());
+        // The first link is untouched by the attempt.
+        QVERIFY(m_link->isConnected());
+        QCOMPARE(exclusive(), 1);
+        QCOMPARE(speed(), speed_t(B9600));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("串口已被占用"));
+    }
     SerialCommunication third;
-    QSignalSpy thirdErrors(&third, &ICommunication::errorOccurred);
-    QVERIFY(!third.connectDevice(target, 115200));
-    QVERIFY(!third.isConnected());
-    QVERIFY(!thirdErrors.isEmpty());
-
-    // The first link is untouched by both attempts.
-    QVERIFY(m_link->isConnected());
     QSerialPort peer;
     QVERIFY(openPeer(*m_pair, peer));
     QSignalSpy received(m_link.get(), &ICommunication::dataReceived);

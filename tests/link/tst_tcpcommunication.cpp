@@ -1,4 +1,5 @@
 #include "RefusingPort.h"
+#include "LinkLog.h"
 #include "TCPCommunication.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <memory>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@ class TstTcpCommunication : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +50,14 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
 };
+
+void TstTcpCommunication::initTestCase()
+{
+    // Per-frame lines are off unless asked for; the tests read them.
+    QVERIFY(!lcLinkFrames().isDebugEnabled());
+    QVERIFY(lcLink().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
+}
 
 void TstTcpCommunication::init()
 {
@@ -111,11 +123,9 @@ void TstTcpCommunication::connectsAndAnnounces()
 
     QVERIFY(m_link->isConnected());
     QCOMPARE(m_link->communicationType(), QStringLiteral("TCP"));
-    // Connecting closes any earlier connection first; the socket's own
-    // notification and connectDevice may both announce the connection.
-    const QList<bool> seen = states(changed);
-    QVERIFY2(seen == QList<bool>({false, true}) || seen == QList<bool>({false, true, true}),
-             qPrintable(QDebug::toString(seen)));
+    // Connecting closes any earlier connection first; then the socket's own
+    // notification (inside the wait) and connectDevice each announce it.
+    QCOMPARE(states(changed), QList<bool>({false, true, true}));
     QCOMPARE(errors.count(), 0);
 
     auto *socket = m_link->findChild<QTcpSocket *>();
@@ -295,16 +305,15 @@ void TstTcpCommunication::disconnectDevice()
         m_link->disconnectDevice();
         QCOMPARE(states(changed), QList<bool>({false}));
     }
-    // Connected: the peer sees the close, the owner sees false (the socket's
-    // notification may come first, then disconnectDevice's own).
+    // Connected: the peer sees the close, the owner sees false twice: the
+    // socket's own notification (nothing is left to write, so the socket
+    // closes at once), then disconnectDevice's.
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
     m_link->disconnectDevice();
-    const QList<bool> seen = states(changed);
-    QVERIFY2(seen == QList<bool>({false}) || seen == QList<bool>({false, false}),
-             qPrintable(QDebug::toString(seen)));
+    QCOMPARE(states(changed), QList<bool>({false, false}));
     QVERIFY(!m_link->isConnected());
     QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
     QCOMPARE(errors.count(), 0);
@@ -321,9 +330,16 @@ void TstTcpCommunication::destroyingConnectedLinkIsSilent()
 
     m_link.reset();
     QCOMPARE(emitted, 0);
-    // Aborted, not closed in order: the peer sees a reset.
-    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
-    QCOMPARE(peer->error(), QAbstractSocket::RemoteHostClosedError);
+    // Aborted, not closed in order: the peer reads a reset, not an end of
+    // stream. Read the descriptor directly, before Qt's notifier takes it.
+    const int fd = int(peer->socketDescriptor());
+    pollfd p{fd, POLLIN, 0};
+    QCOMPARE(::poll(&p, 1, 3000), 1);
+    char byte = 0;
+    errno = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, 0);
+    QCOMPARE(got, ssize_t(-1));
+    QCOMPARE(errno, ECONNRESET);
 }
 
 QTEST_GUILESS_MAIN(TstTcpCommunication)

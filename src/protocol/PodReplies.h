@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PodProtocol.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Field decoding of the pod's replies, from whole replies as cut by
@@ -12,32 +15,22 @@
 // Threading: pure functions, no state.
 namespace PodReplies {
 
-// Byte 1 of each reply kind.
-enum Type : quint8 {
-    TelemetryType01 = 0x01,
-    TelemetryType03 = 0x03,
-    TelemetryType0A = 0x0A,
-    SbusMapType = 0x04,
-    VersionType = 0x06,
-    KvnAddressType = 0x08,
-    KvnSettingsType = 0x09,
-};
-
+// The defaults are what a ground station shows before the first reply.
 struct Telemetry
 {
     double laserDistance = 0.0;
     double roll = 0.0;
     double pitch = 0.0;
     double yaw = 0.0;
-    int zoomStep = 0;
+    int zoomStep = 1;
     bool tracking = false;
     double targetLatitude = 0.0;
     double targetLongitude = 0.0;
     int targetAltitude = 0;
     // Meaningful in type 0x01 replies only.
-    double zoom = 0.0;
+    double zoom = 1.0;
     bool recording = false;
-    QString workMode;
+    QString workMode = QStringLiteral("Unknown");
     // Meaningful in type 0x0A replies only.
     double planeLatitude = 0.0;
     double planeLongitude = 0.0;
@@ -69,7 +62,7 @@ constexpr int ModelCount = 46;
 QString modelName(int code);
 
 // Entry i is byte 3 + i, 0..255; `count` entries.
-QList<int> sbusChannels(const QByteArray &reply, int count = 24);
+QList<int> sbusChannels(const QByteArray &reply, int count = PodProtocol::SbusChannelCount);
 
 // Four bytes from `offset` as decimal parts of at least two digits joined by ".".
 QString addressText(const QByteArray &reply, int offset);

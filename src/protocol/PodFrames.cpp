@@ -27,9 +27,9 @@ bool longChecksumValid(const QByteArray &frame)
 
 QByteArray shortFrame(quint8 command, quint8 function, int data1, int data2)
 {
-    QByteArray frame(ShortFrameSize, '\0');
-    frame[0] = ShortSync;
-    frame[1] = Address;
+    QByteArray frame(PodProtocol::ShortFrameSize, '\0');
+    frame[0] = char(PodProtocol::ShortSync);
+    frame[1] = char(PodProtocol::PodAddress);
     frame[2] = char(command);
     frame[3] = char(function);
     frame[4] = char(data1 & 0xFF);
@@ -40,10 +40,10 @@ QByteArray shortFrame(quint8 command, quint8 function, int data1, int data2)
 
 QByteArray longFrame(quint8 type, const QByteArray &payload)
 {
-    const int n = int(payload.size()) + 4;
+    const int n = int(payload.size()) + PodProtocol::LongFrameOverhead;
     QByteArray frame;
     frame.reserve(n);
-    frame.append(LongHeader);
+    frame.append(char(PodProtocol::LongHeader));
     frame.append(char(type));
     frame.append(char(n & 0xFF));
     frame.append(payload);
@@ -72,7 +72,7 @@ QByteArray timeFrame(const QDateTime &when)
     payload[3] = char(time.hour());
     payload[4] = char(time.minute());
     payload[5] = char(time.second());
-    return longFrame(0x83, payload);
+    return longFrame(PodProtocol::TimeLongType, payload);
 }
 
 } // namespace PodFrames

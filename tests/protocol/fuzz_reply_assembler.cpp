@@ -56,7 +56,7 @@ Outcome run(const QByteArray &input, quint32 seed, bool chunked)
         check(assembler.pendingSize() <= ReplyAssembler::MaxPending, "pending bytes beyond bound");
         const QByteArray pending = assembler.pending();
         if (!pending.isEmpty()) {
-            check(pending.at(0) == PodFrames::LongHeader, "pending bytes that start no reply");
+            check(pending.at(0) == char(PodProtocol::LongHeader), "pending bytes that start no reply");
             check(pending.size() < 3 || ReplyAssembler::replyLength(pending.constData()) > pending.size(),
                   "a complete candidate left pending");
         }

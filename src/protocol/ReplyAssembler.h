@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PodProtocol.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,7 +11,8 @@
 // fixes its length; its last byte is the long-frame checksum. Bytes that
 // start no known reply, and replies whose checksum fails, come back as
 // garbage, cut at the next 0xEE so that a real reply hidden behind them is
-// still found.
+// still found. A held-back start that the line stops completing is given up
+// by dropStaleHeader(), which the owner calls when the line has gone quiet.
 // Threading: plain value type without I/O; used on the owner's thread.
 class ReplyAssembler
 {
@@ -21,7 +24,7 @@ public:
     };
 
     // Longest reply the pod sends; nothing longer is ever held back.
-    static constexpr int MaxReplyLength = 49;
+    static constexpr int MaxReplyLength = PodProtocol::MaxReplyLength;
     // Upper bound of pendingSize() between two calls of feed().
     static constexpr int MaxPending = MaxReplyLength - 1;
 
@@ -35,6 +38,10 @@ public:
     // every run of skipped bytes found so far. Adjacent skipped runs are
     // returned as one piece.
     QList<Piece> feed(const QByteArray &data);
+    // Gives up the header byte of the held-back start as garbage and cuts
+    // what follows it again; a reply that was waiting behind a stray tag
+    // comes out at once. Nothing happens when nothing is held back.
+    QList<Piece> dropStaleHeader();
 
     // Bytes held back as the start of a reply that has not fully arrived.
     int pendingSize() const { return int(m_buffer.size()); }
@@ -42,5 +49,8 @@ public:
     void clear() { m_buffer.clear(); }
 
 private:
+    // Cuts m_buffer from `from` on, appending to `pieces`; keeps the tail.
+    void cut(int from, QList<Piece> &pieces);
+
     QByteArray m_buffer;
 };

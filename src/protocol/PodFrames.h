@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PodProtocol.h"
+
 #include <QByteArray>
 
 class QDateTime;
@@ -12,11 +14,6 @@ class QDateTime;
 // of bytes 0..N-2 (the header byte is summed). Replies use the long layout.
 // Threading: pure functions, no state.
 namespace PodFrames {
-
-constexpr char ShortSync = char(0xFF);
-constexpr char Address = char(0x01);
-constexpr char LongHeader = char(0xEE);
-constexpr int ShortFrameSize = 7;
 
 // Low 8 bits of the sum of bytes 1..5 of a short frame; frame must hold 6 bytes at least.
 quint8 shortChecksum(const QByteArray &frame);

@@ -4,72 +4,68 @@
 
 namespace {
 
-struct Kind
-{
-    quint8 type;
-    quint8 length;
-};
-
-// Byte 1 (type) and byte 2 (total length) of every reply the pod sends.
-constexpr Kind Kinds[] = {
-    {0x01, 29}, // telemetry, type 0x01
-    {0x03, 37}, // telemetry, type 0x03
-    {0x0A, 49}, // telemetry with the aircraft block
-    {0x04, 28}, // SBUS channel map
-    {0x06, 11}, // version and model
-    {0x09, 15}, // KVN network settings
-    {0x08, 8},  // KVN address only
-};
+constexpr char Header = char(PodProtocol::LongHeader);
 
 int nextHeader(const QByteArray &buffer, int from)
 {
-    const int at = int(buffer.indexOf(PodFrames::LongHeader, from));
+    const int at = int(buffer.indexOf(Header, from));
     return at < 0 ? int(buffer.size()) : at;
+}
+
+void appendSkipped(QList<ReplyAssembler::Piece> &pieces, const QByteArray &buffer, int from, int to)
+{
+    if (from >= to)
+        return;
+    if (!pieces.isEmpty() && !pieces.last().isReply)
+        pieces.last().bytes.append(buffer.constData() + from, to - from);
+    else
+        pieces.append({false, buffer.mid(from, to - from)});
 }
 
 } // namespace
 
 int ReplyAssembler::replyLength(const char *kind)
 {
-    if (kind[0] != PodFrames::LongHeader)
+    if (kind[0] != Header)
         return 0;
-    for (const Kind &k : Kinds) {
-        if (quint8(kind[1]) == k.type && quint8(kind[2]) == k.length)
-            return k.length;
-    }
-    return 0;
+    const int length = PodProtocol::replyLength(quint8(kind[1]));
+    return length > 0 && quint8(kind[2]) == length ? length : 0;
 }
 
 bool ReplyAssembler::isKindPrefix(const QByteArray &prefix)
 {
-    if (prefix.isEmpty() || prefix.size() > 2 || prefix.at(0) != PodFrames::LongHeader)
+    if (prefix.isEmpty() || prefix.size() > 2 || prefix.at(0) != Header)
         return false;
-    if (prefix.size() == 1)
-        return true;
-    for (const Kind &k : Kinds) {
-        if (quint8(prefix.at(1)) == k.type)
-            return true;
-    }
-    return false;
+    return prefix.size() == 1 || PodProtocol::replyLength(quint8(prefix.at(1))) > 0;
 }
 
 QList<ReplyAssembler::Piece> ReplyAssembler::feed(const QByteArray &data)
 {
     m_buffer.append(data);
     QList<Piece> pieces;
-    auto skip = [&](int from, int to) {
-        if (!pieces.isEmpty() && !pieces.last().isReply)
-            pieces.last().bytes.append(m_buffer.constData() + from, to - from);
-        else
-            pieces.append({false, m_buffer.mid(from, to - from)});
-    };
+    cut(0, pieces);
+    return pieces;
+}
 
+QList<ReplyAssembler::Piece> ReplyAssembler::dropStaleHeader()
+{
+    QList<Piece> pieces;
+    if (m_buffer.isEmpty())
+        return pieces;
+    const int next = nextHeader(m_buffer, 1);
+    appendSkipped(pieces, m_buffer, 0, next);
+    cut(next, pieces);
+    return pieces;
+}
+
+void ReplyAssembler::cut(int from, QList<Piece> &pieces)
+{
     const int size = int(m_buffer.size());
-    int pos = 0;
+    int pos = from;
     while (pos < size) {
-        if (m_buffer.at(pos) != PodFrames::LongHeader) {
+        if (m_buffer.at(pos) != Header) {
             const int next = nextHeader(m_buffer, pos);
-            skip(pos, next);
+            appendSkipped(pieces, m_buffer, pos, next);
             pos = next;
             continue;
         }
@@ -78,7 +74,7 @@ QList<ReplyAssembler::Piece> ReplyAssembler::feed(const QByteArray &data)
             if (isKindPrefix(m_buffer.mid(pos, available)))
                 break; // the kind bytes are still on their way
             const int next = nextHeader(m_buffer, pos + 1);
-            skip(pos, next);
+            appendSkipped(pieces, m_buffer, pos, next);
             pos = next;
             continue;
         }
@@ -96,9 +92,8 @@ QList<ReplyAssembler::Piece> ReplyAssembler::feed(const QByteArray &data)
         // Unknown kind or failed checksum: give up this header only; a
         // real reply may start inside the bytes that follow it.
         const int next = nextHeader(m_buffer, pos + 1);
-        skip(pos, next);
+        appendSkipped(pieces, m_buffer, pos, next);
         pos = next;
     }
     m_buffer.remove(0, pos);
-    return pieces;
 }

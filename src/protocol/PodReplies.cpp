@@ -110,7 +110,7 @@ QList<int> sbusChannels(const QByteArray &reply, int count)
 QString addressText(const QByteArray &reply, int offset)
 {
     QStringList parts;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < PodProtocol::AddressFieldCount; ++i)
         parts.append(twoDigits(u8(reply, offset + i)));
     return parts.join(QLatin1Char('.'));
 }
@@ -119,7 +119,7 @@ KvnSettings kvnSettings(const QByteArray &reply)
 {
     KvnSettings s;
     s.ipAddress = addressText(reply, 3);
-    if (type(reply) == KvnSettingsType) {
+    if (type(reply) == PodProtocol::KvnSettingsType) {
         s.bitRateIndex = s8(reply, 7) - 1;
         s.resolutionIndex = s8(reply, 8) - 1;
         s.encodeTypeIndex = s8(reply, 9) - 1;
