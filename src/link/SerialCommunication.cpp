@@ -1,13 +1,12 @@
 #include "SerialCommunication.h"
 
 #include "LinkLog.h"
+#include "SerialHangUp.h"
 
 #include <QFile>
-
 #include <QMetaEnum>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -185,20 +184,9 @@ void SerialCommunication::handleReadyRead()
     emit dataReceived(chunk);
 }
 
-// A read error with nothing in the buffer and a descriptor that is hung up or
-// still flagged readable means the other end is gone: the port's read
-// notifier would fire again at once, for ever.
 bool SerialCommunication::isHangUp() const
 {
-    if (!m_serialPort || !m_serialPort->isOpen() || m_serialPort->bytesAvailable() > 0)
-        return false;
-    const int fd = int(m_serialPort->handle());
-    if (fd < 0)
-        return true;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0)
-        return false; // nothing pending: a passing fault, the line may still work
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN)) != 0;
+    return m_serialPort && SerialHangUp::isHungUp(*m_serialPort);
 }
 
 void SerialCommunication::handleError(QSerialPort::SerialPortError error)
