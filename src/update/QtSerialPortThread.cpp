@@ -53,6 +53,11 @@ QtSerialPortThread::~QtSerialPortThread()
     stopRelay();
 }
 
+int QtSerialPortThread::chunkProgress(int index, int count)
+{
+    return count > 0 ? qMax(3, qMin(100, index * 100 / count)) : 3;
+}
+
 void QtSerialPortThread::setServer(const QString &host, quint16 port)
 {
     m_host = host;
@@ -294,7 +299,7 @@ bool QtSerialPortThread::sendFirmwareChunk(quint16 count, quint16 index, const Q
 {
     if (index < 1 || index > count)
         return false;
-    emit progressStatus(qMax(3, qMin(100, int(index) * 100 / int(count))));
+    emit progressStatus(chunkProgress(index, count));
     const qsizetype begin = qsizetype(index - 1) * ChunkSize;
     const qsizetype end = index == count ? image.size() : qsizetype(index) * ChunkSize;
     if (index == count)

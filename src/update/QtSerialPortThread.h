@@ -54,6 +54,8 @@ public:
     static constexpr int MaxChunks = 65535;
 
     explicit QtSerialPortThread(SerialPortCommunicator *serial, QObject *parent = nullptr);
+    // The progress shown for chunk `index` of `count`: at least 3, at most 100.
+    static int chunkProgress(int index, int count);
     ~QtSerialPortThread() override;
 
     // The upgrade server; must be set before startRelay.
