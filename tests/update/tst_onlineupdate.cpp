@@ -91,6 +91,7 @@ struct Run {
         status = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialStatus);
         errors = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialError);
         aborted = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::relayAborted);
+        relay->setServerSilenceLimit(3000);
         return relay->startRelay();
     }
 
@@ -184,6 +185,8 @@ void TestOnlineUpdate::aborts_data()
     QTest::addColumn<QStringList>("bootArgs");
     QTest::addColumn<QString>("reason");
 
+    QTest::newRow("server silent") << 1000 << QStringList{"--mode", "silent"} << QStringList{}
+                                   << QStringLiteral("服务器应答超时");
     QTest::newRow("server error answer") << 1000 << QStringList{"--mode", "error"} << QStringList{}
                                          << QStringLiteral("报文错误: 收到错误应答");
     QTest::newRow("answer too short") << 1000 << QStringList{"--mode", "short-answer"} << QStringList{}
