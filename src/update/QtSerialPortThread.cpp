@@ -20,7 +20,6 @@ constexpr quint8 FuncUuid = 0x21;
 constexpr quint8 FuncSignature = 0x22;
 constexpr quint8 FuncChunk = 0x23;
 
-constexpr quint32 CodeUid = 1;
 constexpr quint32 CodeAnswer = 0x4001;
 constexpr quint32 CodeErrorAnswer = 0x80000001;
 constexpr int UidSize = 16;
