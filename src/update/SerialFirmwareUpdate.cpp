@@ -53,6 +53,8 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
         return;
     logUpdate(QStringLiteral("Serial port opened"));
     m_pendingWaitMs = -1;
+    m_answerClock.invalidate();
+    m_answerToWriteNs.clear();
     apply(m_machine.start(QFileInfo(filePath).fileName(), data, handshakeAnswer.toUtf8()));
 }
 
@@ -102,9 +104,14 @@ bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
 
 void SerialFirmwareUpdate::onReadyRead()
 {
+    QElapsedTimer clock;
+    clock.start();
     const QByteArray bytes = m_port.readAll();
-    if (isRunning())
-        apply(m_machine.received(bytes));
+    if (!isRunning())
+        return;
+    apply(m_machine.received(bytes));
+    if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+        m_answerClock = clock;
 }
 
 void SerialFirmwareUpdate::onTimeout()
@@ -115,6 +122,10 @@ void SerialFirmwareUpdate::onTimeout()
 
 void SerialFirmwareUpdate::onBytesWritten()
 {
+    if (m_answerClock.isValid() && m_port.bytesToWrite() == 0) {
+        m_answerToWriteNs.append(m_answerClock.nsecsElapsed());
+        m_answerClock.invalidate();
+    }
     if (m_pendingWaitMs >= 0 && m_port.bytesToWrite() == 0) {
         m_timer.start(m_pendingWaitMs);
         m_pendingWaitMs = -1;

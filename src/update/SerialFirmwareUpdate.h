@@ -2,6 +2,8 @@
 
 #include "SerialUpdateMachine.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
@@ -41,6 +43,10 @@ public:
     // read or does not fit, or the port does not open.
     void start(const QString &portName, int baud, const QString &filePath, const QString &handshakeAnswer);
 
+    // Nanoseconds from each read that made the update write, to that write
+    // having left for the port, for the current or last update.
+    const QList<qint64> &answerToWriteNs() const { return m_answerToWriteNs; }
+
 private:
     void onReadyRead();
     void onTimeout();
@@ -59,4 +65,6 @@ private:
     QTimer m_timer;
     SerialUpdateMachine m_machine;
     int m_pendingWaitMs = -1; // the wait to start once the port has written all, -1 none
+    QElapsedTimer m_answerClock; // valid while a write caused by a read is on its way
+    QList<qint64> m_answerToWriteNs;
 };

@@ -2,8 +2,10 @@
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
+#include "SpyValues.h"
 #include "SocatPair.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -23,11 +25,15 @@ private slots:
     void completes();
     void aborts_data();
     void aborts();
+    void answerTimeoutReportedOnTime();
     void portThatDoesNotExist();
     void portHangsUpMidTransfer();
     void serverUnreachableWhenTheUidArrives();
     void uidOfWrongLength();
 };
+
+using SpyValues::ints;
+using SpyValues::texts;
 
 namespace {
 
@@ -45,22 +51,6 @@ QList<int> expectedProgress(int chunks)
     for (int k = 1; k <= chunks; ++k)
         values << qMax(3, qMin(100, k * 100 / chunks));
     values << 101;
-    return values;
-}
-
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toString();
     return values;
 }
 
@@ -217,6 +207,21 @@ void TestOnlineUpdate::aborts()
     QCOMPARE(run.serial->statistics().bytesWritten, written);
     QCOMPARE(run.bootloader.output(), podLog);
     QCOMPARE(run.aborted->size(), 1);
+    run.relay->stopRelay();
+}
+
+// startRelay does not wait for the server, and a missing response is
+// reported once its 500 ms have passed, not when the relay next has work.
+void TestOnlineUpdate::answerTimeoutReportedOnTime()
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start(1000, {}, {"--silent"}));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 10000);
+    QCOMPARE(run.aborted->first().at(0).toString(), QStringLiteral("应答超时"));
+    QVERIFY2(clock.elapsed() >= 500 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     run.relay->stopRelay();
 }
 
