@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 
@@ -46,8 +45,11 @@ Item {
     }
 
     function portNames() {
-        var ports = cMain.getAvailablePorts()
-        return ports && ports.length > 0 ? ports : ["无可用端口"]
+        var names = cMain.getAvailablePorts()
+        var entries = []
+        for (var i = 0; names && i < names.length; ++i)
+            entries.push(String(names[i]))
+        return entries.length > 0 ? entries : ["无可用端口"]
     }
 
     function startOnline() {
@@ -57,7 +59,7 @@ Item {
     }
 
     function startSerial() {
-        var port = updateportslist.currentText
+        var port = updateportslist.displayText
         var baud = baudField.text
         var path = pathField.text
         if (port === "" || baud === "" || path === "")
@@ -114,25 +116,6 @@ Item {
         }
     }
 
-    component Label12: Text {
-        font.bold: true
-        font.pixelSize: 12
-        color: "white"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: 9
-    }
-
-    component PageButton: Button {
-        padding: 0
-        topInset: 0
-        bottomInset: 0
-        font.pixelSize: 12
-        font.capitalization: Font.MixedCase
-        focusPolicy: Qt.NoFocus
-    }
-
     component Bar: Rectangle {
         property int kind: 0
         Layout.fillWidth: true
@@ -175,7 +158,7 @@ Item {
         Bar { id: onlineBar; objectName: "onlineBar"; kind: 1 }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            PageButton {
+            DrawerButton {
                 id: updateButton
                 objectName: "updateButton"
                 Layout.preferredWidth: 85
@@ -183,7 +166,7 @@ Item {
                 text: tr("升级", "Update")
                 onClicked: startOnline()
             }
-            PageButton {
+            DrawerButton {
                 id: completeButton
                 objectName: "completeButton"
                 Layout.preferredWidth: 85
@@ -206,22 +189,13 @@ Item {
         spacing: 3
         RowLayout {
             Layout.fillWidth: true
-            Label12 { Layout.preferredWidth: 65; text: tr("升级文件", "File Name") }
-            TextField {
+            DrawerLabel { text: tr("升级文件", "File Name") }
+            DrawerField {
                 id: pathField
                 objectName: "pathField"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 30
-                font.pixelSize: 12
-                padding: 1
-                leftPadding: 3
-                topPadding: 1
-                bottomPadding: 1
-                color: "black"
-                selectByMouse: true
-                background: Rectangle { color: "white"; border.color: "#ccc"; radius: 2 }
             }
-            PageButton {
+            DrawerButton {
                 objectName: "openButton"
                 Layout.preferredWidth: 80
                 Layout.preferredHeight: 40
@@ -231,42 +205,26 @@ Item {
         }
         RowLayout {
             Layout.fillWidth: true
-            Label12 { Layout.preferredWidth: 65; text: "COM" }
-            ComboBox {
+            DrawerLabel { text: "COM" }
+            DrawerList {
                 id: updateportslist
                 objectName: "updateportslist"
                 Layout.preferredWidth: 80
                 Layout.preferredHeight: 20
-                font.pixelSize: 12
-                model: []
-                background: Rectangle { color: "white"; radius: 4 }
-                contentItem: Text {
-                    leftPadding: 4
-                    text: updateportslist.displayText
-                    font: updateportslist.font
-                    color: "black"
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                }
-                popup.onAboutToShow: model = portNames()
+                implicitHeight: 20
+                // Filled from the controller each time the list opens.
+                labels: []
+                popup.onAboutToShow: labels = portNames()
             }
-            Label12 { Layout.preferredWidth: 45; text: tr("波特率", "Baud") }
-            TextField {
+            DrawerLabel { labelWidth: 45; text: tr("波特率", "Baud") }
+            DrawerField {
                 id: baudField
                 objectName: "baudField"
                 Layout.preferredWidth: 60
-                Layout.preferredHeight: 30
-                font.pixelSize: 12
-                padding: 1
-                leftPadding: 3
-                topPadding: 1
-                bottomPadding: 1
-                color: "black"
                 text: "115200"
                 validator: IntValidator { bottom: 9600; top: 921600 }
-                background: Rectangle { color: "white"; border.color: "#ccc"; radius: 2 }
             }
-            PageButton {
+            DrawerButton {
                 id: comupdateButton
                 objectName: "comupdateButton"
                 Layout.preferredWidth: 60
@@ -274,7 +232,7 @@ Item {
                 text: tr("升级", "Update")
                 onClicked: startSerial()
             }
-            PageButton {
+            DrawerButton {
                 id: comResetButton
                 objectName: "comResetButton"
                 Layout.preferredWidth: 60

@@ -3,14 +3,15 @@
 #include <QString>
 
 // Routes FFmpeg's own log output into Qt's log (category podscope.ffmpeg),
-// folds a message repeated within a second into one line with a count, and keeps stream credentials
-// out of every log line. Stream addresses may carry a user and password
-// (rtsp://user:password@host/...); redact() replaces the password by "***"
-// and keeps the user, so a line still tells which account was used.
-// Threading: redact() is pure and reentrant; install() may be called from any
-// thread, any number of times; the installed callback runs on whichever
-// thread FFmpeg logs from and keeps its partial-line buffer per thread; the
-// repeat table and the known secrets each have a mutex of their own.
+// folds a message repeated within a second into one line with a count, and
+// keeps stream credentials out of every log line. Stream addresses may carry
+// a user and password (rtsp://user:password@host/...); redact() replaces the
+// password by "***" and keeps the user, so a line still tells which account
+// was used.
+// Threading: every function may be called from any thread. The installed
+// callback runs on whichever thread FFmpeg logs from and keeps its
+// partial-line buffer per thread; the repeat table and the known secrets
+// each have a mutex of their own, held only while they are read or changed.
 namespace FfmpegLog {
 
 // Sets FFmpeg's log level to errors only and installs the callback that

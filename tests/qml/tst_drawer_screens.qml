@@ -38,7 +38,7 @@ TestCase {
 
     function test_pages_data() {
         var rows = []
-        var shots = [[0, "KV41"], [1, "KVN"], [2, "KV41"], [2, "KV02"], [2, "KVN"], [3, "KV32"], [6, "KV41"]]
+        var shots = [[0, "KV41"], [1, "KVN"], [2, "KV41"], [2, "KV02"], [2, "KVN"], [3, "KV32"], [4, "KV41"], [5, "KV41"], [6, "KV41"]]
         for (var language = 0; language < 2; ++language) {
             for (var i = 0; i < shots.length; ++i)
                 rows.push({ tag: (language ? "en" : "zh") + "-page" + shots[i][0] + "-" + shots[i][1],

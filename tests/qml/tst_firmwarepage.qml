@@ -58,7 +58,7 @@ TestCase {
         var list = child("updateportslist")
         list.popup.open()
         list.popup.close()
-        return list.currentText
+        return list.displayText
     }
 
     function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {

@@ -21,6 +21,8 @@ class TestOnlineUpdate : public QObject
     Q_OBJECT
 
 private slots:
+    void chunkProgress_data();
+    void chunkProgress();
     void completes_data();
     void completes();
     void aborts_data();
@@ -49,7 +51,7 @@ QList<int> expectedProgress(int chunks)
 {
     QList<int> values{1, 2, 3};
     for (int k = 1; k <= chunks; ++k)
-        values << qMax(3, qMin(100, k * 100 / chunks));
+        values << QtSerialPortThread::chunkProgress(k, chunks);
     values << 101;
     return values;
 }
@@ -89,6 +91,7 @@ struct Run {
         status = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialStatus);
         errors = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialError);
         aborted = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::relayAborted);
+        relay->setServerSilenceLimit(3000);
         return relay->startRelay();
     }
 
@@ -100,6 +103,25 @@ struct Run {
 };
 
 } // namespace
+
+void TestOnlineUpdate::chunkProgress_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("1 of 200") << 1 << 200 << 3;
+    QTest::newRow("10 of 200") << 10 << 200 << 5;
+    QTest::newRow("1 of 1") << 1 << 1 << 100;
+    QTest::newRow("5 of 9") << 5 << 9 << 55;
+    QTest::newRow("65535 of 65535") << 65535 << 65535 << 100;
+}
+
+void TestOnlineUpdate::chunkProgress()
+{
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QTEST(QtSerialPortThread::chunkProgress(index, count), "progress");
+}
 
 void TestOnlineUpdate::completes_data()
 {
@@ -163,6 +185,8 @@ void TestOnlineUpdate::aborts_data()
     QTest::addColumn<QStringList>("bootArgs");
     QTest::addColumn<QString>("reason");
 
+    QTest::newRow("server silent") << 1000 << QStringList{"--mode", "silent"} << QStringList{}
+                                   << QStringLiteral("服务器应答超时");
     QTest::newRow("server error answer") << 1000 << QStringList{"--mode", "error"} << QStringList{}
                                          << QStringLiteral("报文错误: 收到错误应答");
     QTest::newRow("answer too short") << 1000 << QStringList{"--mode", "short-answer"} << QStringList{}

@@ -255,6 +255,7 @@ private slots:
     void stopWhileReadBlocked();
     void pauseResumesTheSameTask();
     void openOnPausedPlayerEndsTheTask();
+    void aReadFailingWhilePausedKeepsTheDecodeThread();
 
     void openErrors_data();
     void openErrors();
@@ -864,6 +865,35 @@ void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 2);
     // Destroying a paused player ends its task and frees its contexts.
     player.pause();
+}
+
+// A read that fails while the player is paused no longer ends the decode
+// work: it used to leave its loop, and a play() in the instant before the
+// task had finished started none, leaving "playing" with nothing decoding.
+void tst_FFmpegPlayer::aReadFailingWhilePausedKeepsTheDecodeThread()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QVERIFY(sender.suspend());
+    QTest::qWait(300);
+    // The read waiting for the frozen sender comes back without a packet
+    // while the player is paused.
+    player.pause();
+    QTest::qWait(1000);
+    QVERIFY(sender.resume());
+    player.play();
+    frames.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 检测到停止标志，退出循环")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
+    player.stop();
 }
 
 // ------------------------------------------------------------------- errors
