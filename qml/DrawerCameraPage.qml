@@ -75,7 +75,8 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 2
-        DrawerLabel { labelWidth: 65; text: drawer.tr("运动速度", "MoveSpeed") }
+        // Wider than the other labels: the slider takes what is left.
+        DrawerLabel { labelWidth: 80; text: drawer.tr("运动速度", "MoveSpeed") }
         Slider {
             id: speedSlider
             objectName: "speedSlider"

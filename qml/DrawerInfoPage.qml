@@ -11,8 +11,11 @@ ColumnLayout {
     id: page
     spacing: 10
 
-    // What the serial list offers when the machine has no serial port.
-    readonly property string noPortText: "无可用端口"
+    // What the serial list offers when the machine has no serial port; the
+    // list is refilled in the language of the moment each time it opens.
+    readonly property string noPortText: drawer.tr("无可用端口", "No serial port")
+    // The list holds real port names (it was opened and found some).
+    property bool hasPorts: false
 
     function applyStreamUrl() {
         var url = rtspField.text.trim()
@@ -87,7 +90,8 @@ ColumnLayout {
         var entries = []
         for (var i = 0; names && i < names.length; ++i)
             entries.push(String(names[i]))
-        if (entries.length === 0)
+        hasPorts = entries.length > 0
+        if (!hasPorts)
             entries = [noPortText]
         var previous = portslist.currentText
         portslist.model = entries
@@ -110,7 +114,7 @@ ColumnLayout {
             drawer.hostWindow.oldBaudRate = baud
         }
         var portName = portslist.currentText
-        if (portName === "" || portName === noPortText) {
+        if (portName === "" || !hasPorts) {
             drawer.postStatus("错误: 没有选择有效的串口", "red")
             return
         }

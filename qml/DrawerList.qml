@@ -15,12 +15,21 @@ ComboBox {
     implicitHeight: 30
     font.pixelSize: 12
     leftPadding: 10
+    rightPadding: 18
     topInset: 0
     bottomInset: 0
     displayText: currentIndex >= 0 && currentIndex < labels.length ? labels[currentIndex] : ""
     background: Rectangle {
         color: "white"
         radius: 4
+    }
+    // A small arrow leaves room for the text in narrow lists.
+    indicator: Text {
+        x: list.width - width - 5
+        y: (list.height - height) / 2
+        text: "▼"
+        font.pixelSize: 9
+        color: "#424242"
     }
     contentItem: Text {
         text: list.displayText

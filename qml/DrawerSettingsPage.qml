@@ -188,6 +188,9 @@ GridLayout {
             font.pixelSize: 12
             model: drawer.kjgZoomEntries(drawer.podModel)
             currentIndex: drawer.kjgZoomToIndex
+            // A new model (the pod's version arrived) resets the selection;
+            // show the remembered one again.
+            onModelChanged: currentIndex = Qt.binding(function () { return drawer.kjgZoomToIndex })
             validator: IntValidator { bottom: 1; top: 999 }
             background: Rectangle { color: "white"; radius: 4 }
             popup: Popup {

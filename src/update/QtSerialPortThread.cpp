@@ -20,7 +20,6 @@ constexpr quint8 FuncUuid = 0x21;
 constexpr quint8 FuncSignature = 0x22;
 constexpr quint8 FuncChunk = 0x23;
 
-constexpr quint32 CodeUid = 1;
 constexpr quint32 CodeAnswer = 0x4001;
 constexpr quint32 CodeErrorAnswer = 0x80000001;
 constexpr int UidSize = 16;
@@ -30,6 +29,7 @@ constexpr int AnswerHeadSize = 4 + UuidSize + SignatureSize;
 
 constexpr int BootWaitMs = 2000;
 constexpr int UidWaitMs = 15000;
+constexpr int ServerSilenceMs = 30000;
 
 } // namespace
 
@@ -43,6 +43,10 @@ QtSerialPortThread::QtSerialPortThread(SerialPortCommunicator *serial, QObject *
     m_bootTimer.setSingleShot(true);
     m_bootTimer.setInterval(BootWaitMs);
     connect(&m_bootTimer, &QTimer::timeout, this, &QtSerialPortThread::sendBootStartIfDue);
+    m_serverSilence.setSingleShot(true);
+    m_serverSilence.setInterval(ServerSilenceMs);
+    connect(&m_serverSilence, &QTimer::timeout, this,
+            [this] { abortRelay(QStringLiteral("服务器应答超时")); });
     m_uidWaitTimer.setSingleShot(true);
     m_uidWaitTimer.setInterval(UidWaitMs);
     connect(&m_uidWaitTimer, &QTimer::timeout, this, &QtSerialPortThread::finishUidWait);
@@ -51,6 +55,11 @@ QtSerialPortThread::QtSerialPortThread(SerialPortCommunicator *serial, QObject *
 QtSerialPortThread::~QtSerialPortThread()
 {
     stopRelay();
+}
+
+int QtSerialPortThread::chunkProgress(int index, int count)
+{
+    return count > 0 ? qMax(3, qMin(100, index * 100 / count)) : 3;
 }
 
 void QtSerialPortThread::setServer(const QString &host, quint16 port)
@@ -92,6 +101,10 @@ bool QtSerialPortThread::startRelay()
     connect(&m_tcpClient, &TcpClient::disconnected, this, &QtSerialPortThread::onServerDisconnected);
     connect(&m_tcpClient, &TcpClient::errorOccurred, this, &QtSerialPortThread::onServerError);
     connect(&m_tcpClient, &TcpClient::framingError, this, &QtSerialPortThread::onServerFramingError);
+    connect(&m_tcpClient, &TcpClient::bytesArrived, this, [this] {
+        if (m_serverSilence.isActive())
+            m_serverSilence.start(); // the answer is still coming
+    });
     emit serialStatus(portText(QStringLiteral("串口 %1 已打开")));
     start();
     // The boot start goes out once the server connection is up, or after
@@ -127,6 +140,7 @@ void QtSerialPortThread::stopRelay()
     wait();
     m_bootTimer.stop();
     m_uidWaitTimer.stop();
+    m_serverSilence.stop();
     m_bootPending = false;
     m_uidWaiting = false;
 }
@@ -204,6 +218,7 @@ void QtSerialPortThread::abortRelay(const QString &reason)
     qCWarning(lcOnlineUpdate).noquote() << stamp() << "在线升级中止:" << reason;
     m_bootTimer.stop();
     m_uidWaitTimer.stop();
+    m_serverSilence.stop();
     m_bootPending = false;
     m_uidWaiting = false;
     m_pendingRequests.clear();
@@ -294,7 +309,7 @@ bool QtSerialPortThread::sendFirmwareChunk(quint16 count, quint16 index, const Q
 {
     if (index < 1 || index > count)
         return false;
-    emit progressStatus(qMax(3, qMin(100, int(index) * 100 / int(count))));
+    emit progressStatus(chunkProgress(index, count));
     const qsizetype begin = qsizetype(index - 1) * ChunkSize;
     const qsizetype end = index == count ? image.size() : qsizetype(index) * ChunkSize;
     if (index == count)
@@ -537,8 +552,11 @@ void QtSerialPortThread::acceptUid(quint16 idx, const QByteArray &uid)
     m_uid = uid;
     sendRequestDelay(m_requestDelay);
     emit serialStatus(portText(QStringLiteral("串口 %1 设定下位机请求延迟 %2")).arg(m_requestDelay));
-    if (m_tcpClient.sendUid(m_uid))
+    if (m_tcpClient.sendUid(m_uid)) {
         m_uidSent = true;
+        if (!m_haveAnswer)
+            m_serverSilence.start();
+    }
     else
         abortRelay(portText(QStringLiteral("串口 %1 无法向服务器发送UID")));
 }
@@ -599,6 +617,7 @@ bool QtSerialPortThread::acceptServerAnswer(const QByteArray &payload)
     m_chunkIndex = 1;
     m_totalChunks = quint16(chunks);
     m_haveAnswer = true;
+    m_serverSilence.stop();
     qCDebug(lcOnlineUpdate).noquote() << stamp() << "total=" << m_totalChunks << ", index=" << m_chunkIndex
                                       << ", fw size=" << m_firmware.size();
     emit serialStatus(portText(QStringLiteral("串口 %1 客户端收到服务器应答")));

@@ -54,6 +54,8 @@ public:
     static constexpr int MaxChunks = 65535;
 
     explicit QtSerialPortThread(SerialPortCommunicator *serial, QObject *parent = nullptr);
+    // The progress shown for chunk `index` of `count`: at least 3, at most 100.
+    static int chunkProgress(int index, int count);
     ~QtSerialPortThread() override;
 
     // The upgrade server; must be set before startRelay.
@@ -61,6 +63,9 @@ public:
     // Opens the port and starts the relay; false (with serialError) when the
     // server address is missing or the port cannot be opened.
     bool startRelay();
+    // How long the server may stay silent while its answer to the UID is
+    // awaited (default 30 s); for tests.
+    void setServerSilenceLimit(int ms) { m_serverSilence.setInterval(ms); }
     // Disconnects from the server, ends the thread and closes the port.
     void stopRelay();
 
@@ -148,6 +153,7 @@ private:
     quint16 m_port = 7003;
     QTimer m_bootTimer;                  // the wait for the server before the boot start
     bool m_bootPending = false;
+    QTimer m_serverSilence;              // no byte from the server while its answer is awaited
     QTimer m_uidWaitTimer;               // the wait for the server when the UID arrives
     QElapsedTimer m_uidWaitClock;
     bool m_uidWaiting = false;

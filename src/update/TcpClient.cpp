@@ -114,7 +114,11 @@ void TcpClient::onDisconnected()
 
 void TcpClient::onReadyRead()
 {
-    const NetPacketCutter::Result result = m_cutter.feed(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    emit bytesArrived(bytes.size());
+    const NetPacketCutter::Result result = m_cutter.feed(bytes);
     for (const NetPacket &packet : result.packets) {
         qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "Expecting payload of length:" << packet.length;
         qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "Received packet, payload size:" << packet.payload.size();

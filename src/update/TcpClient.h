@@ -40,6 +40,8 @@ signals:
     void disconnected();
     void errorOccurred(QString error);
     void framingError(QString error);
+    // Bytes have arrived (a packet may still be incomplete).
+    void bytesArrived(qint64 count);
 
 private slots:
     void onConnected();

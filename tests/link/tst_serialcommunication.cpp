@@ -1,5 +1,6 @@
 #include "SerialCommunication.h"
 #include "LinkLog.h"
+#include "Spies.h"
 #include "SocatPair.h"
 
 #include <QFileInfo>
@@ -15,7 +16,10 @@
 
 // The serial link over a real pty pair made by socat: the link opens end A,
 // the test plays the pod on end B.
-class TstSerialCommunication : public QObject
+using Spies::joined;
+using Spies::states;
+
+class TestSerialCommunication : public QObject
 {
     Q_OBJECT
 
@@ -43,14 +47,12 @@ private slots:
 
 private:
     bool openPeer(SocatPair &pair, QSerialPort &peer);
-    static QList<bool> states(const QSignalSpy &spy);
-    static QByteArray joined(const QSignalSpy &spy);
 
     std::unique_ptr<SocatPair> m_pair;
     std::unique_ptr<SerialCommunication> m_link;
 };
 
-void TstSerialCommunication::initTestCase()
+void TestSerialCommunication::initTestCase()
 {
     // Per-frame lines are off unless asked for; the tests read them.
     QVERIFY(!lcLinkFrames().isDebugEnabled());
@@ -58,43 +60,27 @@ void TstSerialCommunication::initTestCase()
     QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
 }
 
-void TstSerialCommunication::init()
+void TestSerialCommunication::init()
 {
     m_pair = std::make_unique<SocatPair>();
     QVERIFY2(m_pair->start(), qPrintable(m_pair->errorString()));
     m_link = std::make_unique<SerialCommunication>();
 }
 
-void TstSerialCommunication::cleanup()
+void TestSerialCommunication::cleanup()
 {
     m_link.reset();
     m_pair.reset();
 }
 
-bool TstSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
+bool TestSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
 {
     peer.setPortName(pair.endB());
     peer.setBaudRate(115200);
     return peer.open(QIODevice::ReadWrite);
 }
 
-QList<bool> TstSerialCommunication::states(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
-
-QByteArray TstSerialCommunication::joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const QList<QVariant> &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-void TstSerialCommunication::opensAndAnnounces()
+void TestSerialCommunication::opensAndAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -116,7 +102,7 @@ void TstSerialCommunication::opensAndAnnounces()
     QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
 }
 
-void TstSerialCommunication::sentBytesArriveUnchanged_data()
+void TestSerialCommunication::sentBytesArriveUnchanged_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("logged");
@@ -132,7 +118,7 @@ void TstSerialCommunication::sentBytesArriveUnchanged_data()
     }() << QString();
 }
 
-void TstSerialCommunication::sentBytesArriveUnchanged()
+void TestSerialCommunication::sentBytesArriveUnchanged()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, logged);
@@ -150,7 +136,7 @@ void TstSerialCommunication::sentBytesArriveUnchanged()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
+void TestSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("short reply") << QByteArray::fromHex("ff0110008080 11");
@@ -166,7 +152,7 @@ void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
     QTest::newRow("single zero byte") << QByteArray(1, '\0');
 }
 
-void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
+void TestSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
 {
     QFETCH(QByteArray, data);
     QSerialPort peer;
@@ -182,7 +168,7 @@ void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
         QVERIFY(!args.at(0).toByteArray().isEmpty());
 }
 
-void TstSerialCommunication::openFailure_data()
+void TestSerialCommunication::openFailure_data()
 {
     // Names inside a private directory: Qt's lock files are named after the
     // path, so a fixed name would collide between parallel runs.
@@ -195,7 +181,7 @@ void TstSerialCommunication::openFailure_data()
                                << QSerialPort::UnsupportedOperationError;
 }
 
-void TstSerialCommunication::openFailure()
+void TestSerialCommunication::openFailure()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, createFile);
@@ -225,7 +211,7 @@ void TstSerialCommunication::openFailure()
     QCOMPARE(errors.last().at(0).toString(), port->errorString());
 }
 
-void TstSerialCommunication::secondOpenerIsRefused()
+void TestSerialCommunication::secondOpenerIsRefused()
 {
     QVERIFY(m_link->connectDevice(m_pair->endA(), 9600));
     auto *port = m_link->findChild<QSerialPort *>();
@@ -271,7 +257,7 @@ void TstSerialCommunication::secondOpenerIsRefused()
     QVERIFY(third.connectDevice(target, 115200));
 }
 
-void TstSerialCommunication::reconnectLeavesOnlySecondPortOpen()
+void TestSerialCommunication::reconnectLeavesOnlySecondPortOpen()
 {
     SocatPair other;
     QVERIFY2(other.start(), qPrintable(other.errorString()));
@@ -307,7 +293,7 @@ void TstSerialCommunication::reconnectLeavesOnlySecondPortOpen()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::sendWhileClosed_data()
+void TestSerialCommunication::sendWhileClosed_data()
 {
     QTest::addColumn<QString>("before");
     QTest::newRow("never opened") << QString();
@@ -315,7 +301,7 @@ void TstSerialCommunication::sendWhileClosed_data()
     QTest::newRow("after hang-up") << QStringLiteral("hangup");
 }
 
-void TstSerialCommunication::sendWhileClosed()
+void TestSerialCommunication::sendWhileClosed()
 {
     QFETCH(QString, before);
     if (!before.isEmpty()) {
@@ -335,7 +321,7 @@ void TstSerialCommunication::sendWhileClosed()
     QCOMPARE(changed.count(), 0);
 }
 
-void TstSerialCommunication::disconnectDeviceAlwaysAnnounces()
+void TestSerialCommunication::disconnectDeviceAlwaysAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -351,7 +337,7 @@ void TstSerialCommunication::disconnectDeviceAlwaysAnnounces()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::otherPortErrorKeepsLinkOpen()
+void TestSerialCommunication::otherPortErrorKeepsLinkOpen()
 {
     // A pty has no modem lines: asking for DTR is a real port error that
     // leaves the line itself working.
@@ -377,7 +363,7 @@ void TstSerialCommunication::otherPortErrorKeepsLinkOpen()
     QCOMPARE(got, QByteArray("still"));
 }
 
-void TstSerialCommunication::lateLossNotificationsAreNotReported()
+void TestSerialCommunication::lateLossNotificationsAreNotReported()
 {
     // The port repeats a resource error as the notifications it had queued
     // come in; only the first one is news.
@@ -404,7 +390,7 @@ void TstSerialCommunication::lateLossNotificationsAreNotReported()
     QVERIFY(!errors.isEmpty());
 }
 
-void TstSerialCommunication::hangUpIsOneLostConnection_data()
+void TestSerialCommunication::hangUpIsOneLostConnection_data()
 {
     QTest::addColumn<bool>("writePending");
     QTest::newRow("idle line") << false;
@@ -412,7 +398,7 @@ void TstSerialCommunication::hangUpIsOneLostConnection_data()
     QTest::newRow("write pending") << true;
 }
 
-void TstSerialCommunication::hangUpIsOneLostConnection()
+void TestSerialCommunication::hangUpIsOneLostConnection()
 {
     QFETCH(bool, writePending);
     QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
@@ -448,5 +434,5 @@ void TstSerialCommunication::hangUpIsOneLostConnection()
     qInfo("port notifications on hang-up: %s", qPrintable(kinds.join(QLatin1Char(' '))));
 }
 
-QTEST_GUILESS_MAIN(TstSerialCommunication)
+QTEST_GUILESS_MAIN(TestSerialCommunication)
 #include "tst_serialcommunication.moc"

@@ -1,5 +1,6 @@
 #include "RefusingPort.h"
 #include "LinkLog.h"
+#include "Spies.h"
 #include "TCPCommunication.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,10 @@
 #include <unistd.h>
 
 // The TCP link against a real QTcpServer on loopback.
-class TstTcpCommunication : public QObject
+using Spies::joined;
+using Spies::states;
+
+class TestTcpCommunication : public QObject
 {
     Q_OBJECT
 
@@ -43,15 +47,13 @@ private slots:
 private:
     // Connects m_link to m_server and returns the server's end.
     QTcpSocket *connectLink();
-    static QList<bool> states(const QSignalSpy &spy);
-    static QByteArray joined(const QSignalSpy &spy);
     static quint16 bindLoopback(int fd);
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
 };
 
-void TstTcpCommunication::initTestCase()
+void TestTcpCommunication::initTestCase()
 {
     // Per-frame lines are off unless asked for; the tests read them.
     QVERIFY(!lcLinkFrames().isDebugEnabled());
@@ -59,20 +61,20 @@ void TstTcpCommunication::initTestCase()
     QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
 }
 
-void TstTcpCommunication::init()
+void TestTcpCommunication::init()
 {
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     m_link = std::make_unique<TCPCommunication>();
 }
 
-void TstTcpCommunication::cleanup()
+void TestTcpCommunication::cleanup()
 {
     m_link.reset();
     m_server.reset();
 }
 
-QTcpSocket *TstTcpCommunication::connectLink()
+QTcpSocket *TestTcpCommunication::connectLink()
 {
     if (!m_link->connectDevice(QStringLiteral("127.0.0.1"), m_server->serverPort()))
         return nullptr;
@@ -81,16 +83,8 @@ QTcpSocket *TstTcpCommunication::connectLink()
     return m_server->nextPendingConnection();
 }
 
-QList<bool> TstTcpCommunication::states(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
-
 // Binds fd to a free loopback port and returns it, 0 on failure.
-quint16 TstTcpCommunication::bindLoopback(int fd)
+quint16 TestTcpCommunication::bindLoopback(int fd)
 {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -103,15 +97,7 @@ quint16 TstTcpCommunication::bindLoopback(int fd)
     return ntohs(addr.sin_port);
 }
 
-QByteArray TstTcpCommunication::joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const QList<QVariant> &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-void TstTcpCommunication::connectsAndAnnounces()
+void TestTcpCommunication::connectsAndAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -133,7 +119,7 @@ void TstTcpCommunication::connectsAndAnnounces()
     QCOMPARE(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
-void TstTcpCommunication::refusedConnectFailsOnce()
+void TestTcpCommunication::refusedConnectFailsOnce()
 {
     const RefusingPort refusing;
     const quint16 port = refusing.port();
@@ -155,7 +141,7 @@ void TstTcpCommunication::refusedConnectFailsOnce()
     QCOMPARE(socket->error(), QAbstractSocket::ConnectionRefusedError);
 }
 
-void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
+void TestTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
 {
     // A listener that never accepts, its backlog filled: further SYNs are
     // dropped and a connect hangs until the link gives up.
@@ -193,7 +179,7 @@ void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
     QVERIFY(!m_link->isConnected());
 }
 
-void TstTcpCommunication::peerCloseIsReportedOnceWithoutError()
+void TestTcpCommunication::peerCloseIsReportedOnceWithoutError()
 {
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
@@ -209,7 +195,7 @@ void TstTcpCommunication::peerCloseIsReportedOnceWithoutError()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::sendWritesAndFlushesAtOnce_data()
+void TestTcpCommunication::sendWritesAndFlushesAtOnce_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("logged");
@@ -220,7 +206,7 @@ void TstTcpCommunication::sendWritesAndFlushesAtOnce_data()
     QTest::newRow("single byte") << QByteArray::fromHex("00") << QStringLiteral("TCP发送: 00");
 }
 
-void TstTcpCommunication::sendWritesAndFlushesAtOnce()
+void TestTcpCommunication::sendWritesAndFlushesAtOnce()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, logged);
@@ -239,7 +225,7 @@ void TstTcpCommunication::sendWritesAndFlushesAtOnce()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::chunksPassUnchanged_data()
+void TestTcpCommunication::chunksPassUnchanged_data()
 {
     QTest::addColumn<QList<QByteArray>>("segments");
     QTest::newRow("two frames in one segment")
@@ -251,7 +237,7 @@ void TstTcpCommunication::chunksPassUnchanged_data()
     QTest::newRow("large segment") << QList<QByteArray>{QByteArray(4000, '\x5a')};
 }
 
-void TstTcpCommunication::chunksPassUnchanged()
+void TestTcpCommunication::chunksPassUnchanged()
 {
     QFETCH(QList<QByteArray>, segments);
     QTcpSocket *peer = connectLink();
@@ -269,14 +255,14 @@ void TstTcpCommunication::chunksPassUnchanged()
     }
 }
 
-void TstTcpCommunication::sendWhileDisconnected_data()
+void TestTcpCommunication::sendWhileDisconnected_data()
 {
     QTest::addColumn<bool>("connectFirst");
     QTest::newRow("never connected") << false;
     QTest::newRow("after disconnectDevice") << true;
 }
 
-void TstTcpCommunication::sendWhileDisconnected()
+void TestTcpCommunication::sendWhileDisconnected()
 {
     QFETCH(bool, connectFirst);
     QTcpSocket *peer = nullptr;
@@ -297,7 +283,7 @@ void TstTcpCommunication::sendWhileDisconnected()
     }
 }
 
-void TstTcpCommunication::disconnectDevice()
+void TestTcpCommunication::disconnectDevice()
 {
     // Idle: still announced.
     {
@@ -319,7 +305,7 @@ void TstTcpCommunication::disconnectDevice()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::destroyingConnectedLinkIsSilent()
+void TestTcpCommunication::destroyingConnectedLinkIsSilent()
 {
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
@@ -342,5 +328,5 @@ void TstTcpCommunication::destroyingConnectedLinkIsSilent()
     QCOMPARE(errno, ECONNRESET);
 }
 
-QTEST_GUILESS_MAIN(TstTcpCommunication)
+QTEST_GUILESS_MAIN(TestTcpCommunication)
 #include "tst_tcpcommunication.moc"

@@ -1,6 +1,13 @@
 // Fuzzes the cutting of the pod's byte stream into replies. The input is
 // fed in chunks whose sizes come from a generator seeded by the input, and
-// the result is checked against the input fed in one piece.
+// the result is checked against the input fed in one piece; then the line
+// goes quiet and every held-back start is given up in turn.
+//
+// Memory: the target keeps nothing from one input to the next (RSS stays
+// flat near 50 MB with ASAN_OPTIONS=quarantine_size_mb=0). With the default
+// options RSS climbs to several hundred MB and stays there: that is ASan's
+// quarantine of freed blocks, filled by the short-lived copies each input
+// makes, not growth.
 
 #include "PodFrames.h"
 #include "ReplyAssembler.h"
@@ -22,8 +29,27 @@ void check(bool ok, const char *what)
 struct Outcome
 {
     QList<QByteArray> replies;
-    QByteArray all; // every piece plus what is still pending, in order
+    QByteArray all; // every piece, in order
 };
+
+void take(const QList<ReplyAssembler::Piece> &pieces, Outcome &out)
+{
+    bool lastWasGarbage = false;
+    for (const ReplyAssembler::Piece &p : pieces) {
+        check(!p.bytes.isEmpty(), "empty piece");
+        if (p.isReply) {
+            check(p.bytes.size() >= 3, "reply shorter than its kind");
+            check(ReplyAssembler::replyLength(p.bytes.constData()) == p.bytes.size(),
+                  "reply length differs from its kind");
+            check(PodFrames::longChecksumValid(p.bytes), "reply with a bad checksum");
+            out.replies.append(p.bytes);
+        } else {
+            check(!lastWasGarbage, "adjacent skipped runs not joined");
+        }
+        lastWasGarbage = !p.isReply;
+        out.all += p.bytes;
+    }
+}
 
 Outcome run(const QByteArray &input, quint32 seed, bool chunked)
 {
@@ -36,23 +62,8 @@ Outcome run(const QByteArray &input, quint32 seed, bool chunked)
             seed = seed * 1664525u + 1013904223u;
             size = qMin(size, int((seed >> 16) % 64));
         }
-        const QList<ReplyAssembler::Piece> pieces = assembler.feed(input.mid(at, size));
+        take(assembler.feed(QByteArray::fromRawData(input.constData() + at, size)), out);
         at += size;
-        bool lastWasGarbage = false;
-        for (const ReplyAssembler::Piece &p : pieces) {
-            check(!p.bytes.isEmpty(), "empty piece");
-            if (p.isReply) {
-                check(p.bytes.size() >= 3, "reply shorter than its kind");
-                check(ReplyAssembler::replyLength(p.bytes.constData()) == p.bytes.size(),
-                      "reply length differs from its kind");
-                check(PodFrames::longChecksumValid(p.bytes), "reply with a bad checksum");
-                out.replies.append(p.bytes);
-            } else {
-                check(!lastWasGarbage, "adjacent skipped runs not joined");
-            }
-            lastWasGarbage = !p.isReply;
-            out.all += p.bytes;
-        }
         check(assembler.pendingSize() <= ReplyAssembler::MaxPending, "pending bytes beyond bound");
         const QByteArray pending = assembler.pending();
         if (!pending.isEmpty()) {
@@ -61,7 +72,12 @@ Outcome run(const QByteArray &input, quint32 seed, bool chunked)
                   "a complete candidate left pending");
         }
     }
-    out.all += assembler.pending();
+    // Silence: each drop gives up at least the held-back header byte.
+    while (assembler.pendingSize() > 0) {
+        const int before = assembler.pendingSize();
+        take(assembler.dropStaleHeader(), out);
+        check(assembler.pendingSize() < before, "a drop that gives nothing up");
+    }
     return out;
 }
 

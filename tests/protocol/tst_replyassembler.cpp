@@ -15,6 +15,8 @@ private slots:
     void cutting();
     void everyKindHasItsLength_data();
     void everyKindHasItsLength();
+    void droppingAStaleHeader_data();
+    void droppingAStaleHeader();
     void bigNoiseKeepsTheBufferSmall();
 };
 
@@ -140,6 +142,39 @@ void TestReplyAssembler::everyKindHasItsLength()
     ReplyAssembler assembler;
     QCOMPARE(pieces(assembler.feed(reply.left(length - 1))), QStringList{});
     QCOMPARE(pieces(assembler.feed(reply.right(1))), QStringList{R(reply)});
+}
+
+void TestReplyAssembler::droppingAStaleHeader_data()
+{
+    // What is held back after `fed`, and what dropping its header gives.
+    QTest::addColumn<QByteArray>("fed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArray>("pending");
+    const QByteArray tag = QByteArray::fromHex("EE011D");
+    const QByteArray t = t01(900);
+    QTest::newRow("nothing held") << QByteArray() << QStringList{} << QByteArray();
+    QTest::newRow("tag, then a whole reply") << tag + V << QStringList{G(tag), R(V)} << QByteArray();
+    QTest::newRow("tag, reply, noise") << tag + V + QByteArray::fromHex("0102")
+                                       << QStringList{G(tag), R(V), G(QByteArray::fromHex("0102"))}
+                                       << QByteArray();
+    QTest::newRow("tag before a second tag") << tag + tag << QStringList{G(tag)} << tag;
+    QTest::newRow("tag, then the start of a reply") << tag + t.left(10) << QStringList{G(tag)} << t.left(10);
+    QTest::newRow("header alone") << QByteArray::fromHex("EE") << QStringList{G(QByteArray::fromHex("EE"))}
+                                  << QByteArray();
+    QTest::newRow("kind prefix alone") << QByteArray::fromHex("EE01")
+                                       << QStringList{G(QByteArray::fromHex("EE01"))} << QByteArray();
+    QTest::newRow("cut-off reply") << t.left(28) << QStringList{G(t.left(28))} << QByteArray();
+}
+
+void TestReplyAssembler::droppingAStaleHeader()
+{
+    QFETCH(QByteArray, fed);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArray, pending);
+    ReplyAssembler assembler;
+    QCOMPARE(pieces(assembler.feed(fed)), QStringList{});
+    QCOMPARE(pieces(assembler.dropStaleHeader()), expected);
+    QCOMPARE(assembler.pending().toHex(), pending.toHex());
 }
 
 void TestReplyAssembler::bigNoiseKeepsTheBufferSmall()

@@ -189,12 +189,17 @@ Item {
             compare(cMain.count("connectSerial"), 0)
         }
 
-        function test_serialNoPorts() {
+        function test_serialNoPorts_data() {
+            return [{ tag: "zh", language: 0, entry: "无可用端口" },
+                    { tag: "en", language: 1, entry: "No serial port" }]
+        }
+        function test_serialNoPorts(data) {
+            host.oldLanguageIndex = data.language
             var list = control("portslist")
             mouseClick(list)
             tryVerify(function () { return list.popup.opened })
             compare(list.count, 1)
-            compare(list.currentText, "无可用端口")
+            compare(list.currentText, data.entry)
             keyClick(Qt.Key_Escape)
             click("serialConnectButton")
             compare(status().text, "错误: 没有选择有效的串口")

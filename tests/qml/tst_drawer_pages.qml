@@ -327,6 +327,18 @@ Item {
             compare(control("kjgZoomList").currentIndex, data.index, "remembered over a rebuild")
         }
 
+        function test_visibleZoomListFollowsModel() {
+            showPage(2)
+            var list = control("kjgZoomList")
+            list.editText = "4"
+            click("kjgZoomButton")
+            compare(list.count, 10)
+            connectPod("KV31")
+            compare(list.count, 176)
+            compare(list.currentIndex, 3, "the remembered zoom stays selected")
+            compare(list.editText, "4")
+        }
+
         function test_visibleZoomTyped() {
             showPage(2)
             var list = control("kjgZoomList")

@@ -2,8 +2,10 @@
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
+#include "SpyValues.h"
 #include "SocatPair.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -19,15 +21,21 @@ class TestOnlineUpdate : public QObject
     Q_OBJECT
 
 private slots:
+    void chunkProgress_data();
+    void chunkProgress();
     void completes_data();
     void completes();
     void aborts_data();
     void aborts();
+    void answerTimeoutReportedOnTime();
     void portThatDoesNotExist();
     void portHangsUpMidTransfer();
     void serverUnreachableWhenTheUidArrives();
     void uidOfWrongLength();
 };
+
+using SpyValues::ints;
+using SpyValues::texts;
 
 namespace {
 
@@ -43,24 +51,8 @@ QList<int> expectedProgress(int chunks)
 {
     QList<int> values{1, 2, 3};
     for (int k = 1; k <= chunks; ++k)
-        values << qMax(3, qMin(100, k * 100 / chunks));
+        values << QtSerialPortThread::chunkProgress(k, chunks);
     values << 101;
-    return values;
-}
-
-QList<int> ints(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toInt();
-    return values;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList values;
-    for (const QList<QVariant> &args : spy)
-        values << args.at(0).toString();
     return values;
 }
 
@@ -99,6 +91,7 @@ struct Run {
         status = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialStatus);
         errors = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialError);
         aborted = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::relayAborted);
+        relay->setServerSilenceLimit(3000);
         return relay->startRelay();
     }
 
@@ -110,6 +103,25 @@ struct Run {
 };
 
 } // namespace
+
+void TestOnlineUpdate::chunkProgress_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("1 of 200") << 1 << 200 << 3;
+    QTest::newRow("10 of 200") << 10 << 200 << 5;
+    QTest::newRow("1 of 1") << 1 << 1 << 100;
+    QTest::newRow("5 of 9") << 5 << 9 << 55;
+    QTest::newRow("65535 of 65535") << 65535 << 65535 << 100;
+}
+
+void TestOnlineUpdate::chunkProgress()
+{
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QTEST(QtSerialPortThread::chunkProgress(index, count), "progress");
+}
 
 void TestOnlineUpdate::completes_data()
 {
@@ -173,6 +185,8 @@ void TestOnlineUpdate::aborts_data()
     QTest::addColumn<QStringList>("bootArgs");
     QTest::addColumn<QString>("reason");
 
+    QTest::newRow("server silent") << 1000 << QStringList{"--mode", "silent"} << QStringList{}
+                                   << QStringLiteral("服务器应答超时");
     QTest::newRow("server error answer") << 1000 << QStringList{"--mode", "error"} << QStringList{}
                                          << QStringLiteral("报文错误: 收到错误应答");
     QTest::newRow("answer too short") << 1000 << QStringList{"--mode", "short-answer"} << QStringList{}
@@ -217,6 +231,21 @@ void TestOnlineUpdate::aborts()
     QCOMPARE(run.serial->statistics().bytesWritten, written);
     QCOMPARE(run.bootloader.output(), podLog);
     QCOMPARE(run.aborted->size(), 1);
+    run.relay->stopRelay();
+}
+
+// startRelay does not wait for the server, and a missing response is
+// reported once its 500 ms have passed, not when the relay next has work.
+void TestOnlineUpdate::answerTimeoutReportedOnTime()
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start(1000, {}, {"--silent"}));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 10000);
+    QCOMPARE(run.aborted->first().at(0).toString(), QStringLiteral("应答超时"));
+    QVERIFY2(clock.elapsed() >= 500 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     run.relay->stopRelay();
 }
 
