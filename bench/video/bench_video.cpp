@@ -1,8 +1,12 @@
 // Video benchmark: a real ffmpeg sender on loopback, played by FFmpegPlayer
 // inside a VideoRenderer in a real window, against the floor of a bare
 // single-threaded ffmpeg decode of the same stream. Prints figures only.
+#include "BareDecoder.h"
 #include "BenchProbes.h"
 #include "BenchRenderer.h"
+#include "GlassSender.h"
+#include "QuickBackend.h"
+#include "ScreenProbe.h"
 #include "UdpTsSender.h"
 
 #include <QCommandLineParser>
@@ -15,6 +19,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -280,6 +286,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         view.hide();
 
         const double cpuPerPicture = decoded ? (cpu1 - cpu0) / 1e9 / double(decoded) : 0;
+        const double cpuPerShown = painted ? (cpu1 - cpu0) / 1e9 / double(painted) : 0;
         std::printf("   player (FFmpegPlayer + VideoRenderer)%s\n",
                     playing ? "" : qPrintable(QStringLiteral(" -- NOT PLAYING at the end, status \"%1\"").arg(status)));
         std::printf("     pictures decoded      %7.1f /s   (%llu video packets read)\n", decoded / seconds,
@@ -289,7 +296,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         std::printf("     latency read->paint   mean %.1f ms, p95 %.1f ms, max %.1f ms  (%llu pictures)\n",
                     lat.meanMs(lat.sumTotalNs), lat.percentileMs(0.95), lat.maxNs / 1e6,
                     (unsigned long long)lat.count);
-        std::printf("       of which            read->decoded %.1f, decoded->RGBA %.1f, RGBA->item %.1f, item->painted %.1f ms\n",
+        std::printf("       of which            read->decoded %.1f, decoded->converted %.1f, converted->item %.1f, item->painted %.1f ms\n",
                     lat.meanMs(lat.sumDecodeNs), lat.meanMs(lat.sumConvertNs),
                     lat.meanMs(lat.sumHandOverNs), lat.meanMs(lat.sumPaintNs));
         std::printf("     CPU                   %.2f ms per decoded picture (%.0f%% of one core)\n",
@@ -354,8 +361,10 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
                 std::printf("     pictures decoded      %7.1f /s\n", floor.picturesPerSecond);
                 std::printf("     CPU                   %.2f ms per decoded picture\n", floor.cpuPerPicture * 1e3);
                 const double f = floor.cpuPerPicture > 0 ? floor.cpuPerPicture : 1;
-                std::printf("   CPU ratio player / bare decode: %.2fx  (goal: within 1.3x)\n", cpuPerPicture / f);
-                std::printf("     without the software GL rasterizer: %.2fx (%.2f ms); decode thread alone: %.2fx (%.2f ms)\n",
+                std::printf("   CPU ratio player / bare decode: %.2fx per decoded picture\n", cpuPerPicture / f);
+                std::printf("   CPU per shown picture: %.2f ms, %.2fx the bare decode (goal: <= 2.0x without a GPU)\n",
+                            cpuPerShown * 1e3, cpuPerShown / f);
+                std::printf("     without the software GL rasterizer: %.2fx (%.2f ms); decode thread alone: %.2fx (%.2f ms, goal <= 1.1x)\n",
                             withoutSoftGl / f, withoutSoftGl * 1e3, decodeOnly / f, decodeOnly * 1e3);
             } else {
                 std::printf("   bare ffmpeg decode gave no figures\n");
@@ -369,6 +378,124 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
     return true;
 }
 
+// ---- glass to glass -------------------------------------------------------------
+
+struct GlassStats
+{
+    QList<double> ms;
+    int flips = 0;
+
+    void add(const QList<GlassSender::Flip> &flips, const QList<ScreenProbe::Change> &seen,
+             qint64 fromNs, qint64 toNs)
+    {
+        for (const GlassSender::Flip &f : flips) {
+            if (f.sentNs < fromNs || f.sentNs > toNs)
+                continue;
+            ++this->flips;
+            for (const ScreenProbe::Change &c : seen) {
+                if (c.seenNs > f.sentNs && c.bright == f.white && c.seenNs - f.sentNs < 1000000000) {
+                    ms.append((c.seenNs - f.sentNs) / 1e6);
+                    break;
+                }
+            }
+        }
+    }
+    QString text() const
+    {
+        if (ms.isEmpty())
+            return QStringLiteral("no change seen (%1 flips)").arg(flips);
+        QList<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double v : sorted)
+            sum += v;
+        return QStringLiteral("mean %1 ms, p95 %2 ms, max %3 ms (%4 of %5 flips seen)")
+            .arg(sum / sorted.size(), 0, 'f', 1)
+            .arg(sorted.at(int((sorted.size() - 1) * 0.95)), 0, 'f', 1)
+            .arg(sorted.last(), 0, 'f', 1)
+            .arg(sorted.size())
+            .arg(flips);
+    }
+};
+
+// One round of the program: the item in a frameless window at the screen's
+// top left, the probe on the middle of the marked box.
+bool glassProgramRound(const QString &url, const QSize &window, int seconds, GlassSender &sender,
+                       GlassStats *stats)
+{
+    QQuickView view;
+    view.setFlags(Qt::FramelessWindowHint);
+    view.setPosition(0, 0);
+    view.resize(window);
+    auto *item = new BenchRenderer(view.contentItem());
+    item->setSize(window);
+    view.show();
+    item->setSource(url);
+    item->play();
+    if (!spinUntil([&] { return item->newPicturesPainted() > 10; }, 20000)) {
+        std::printf("   program: no picture within 20 s (status \"%s\")\n", qPrintable(item->status()));
+        return false;
+    }
+    spin(1500);
+    ScreenProbe probe(view.mapToGlobal(QPoint(window.width() / 2, window.height() / 2)));
+    if (!probe.start()) {
+        std::printf("   program: the X screen cannot be read\n");
+        return false;
+    }
+    const qint64 t0 = BenchProbes::nowNs();
+    spin(seconds * 1000);
+    const qint64 t1 = BenchProbes::nowNs();
+    probe.stop();
+    item->stop();
+    stats->add(sender.flips(), probe.changes(), t0, t1 - 1000000000);
+    return true;
+}
+
+void glassFloorRound(const QString &url, const QSize &picture, int seconds, bool wholePictures,
+                     GlassSender &sender, GlassStats *stats)
+{
+    BareDecoder decoder(url, QPoint(picture.width() / 2, picture.height() / 2), wholePictures);
+    decoder.start();
+    spinUntil([&] { return decoder.pictures() > 10; }, 20000);
+    spin(1000);
+    const qint64 t0 = BenchProbes::nowNs();
+    spin(seconds * 1000);
+    const qint64 t1 = BenchProbes::nowNs();
+    decoder.stop();
+    stats->add(sender.flips(), decoder.changes(), t0, t1 - 1000000000);
+}
+
+bool runGlass(const Settings &settings, int rounds, int seconds)
+{
+    const QSize picture(1920, 1080);
+    const int fps = 30;
+    std::printf("\n== glass to glass: %dx%d at %d fps, libx264 veryfast zerolatency, UDP MPEG-TS; "
+                "the marked box flips every 0.5 s; %d alternating rounds of %d s; window %dx%d\n",
+                picture.width(), picture.height(), fps, rounds, seconds,
+                settings.window.width(), settings.window.height());
+    std::fflush(stdout);
+    const quint16 port = UdpTsSender::freeUdpPort();
+    GlassSender sender(port, picture.width(), picture.height(), fps, fps / 2);
+    if (!sender.start()) {
+        std::printf("   sender failed: %s\n", qPrintable(sender.errorString()));
+        return false;
+    }
+    const QString url = QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port);
+    GlassStats program, floor, floorWhole;
+    for (int r = 0; r < rounds; ++r) {
+        if (!glassProgramRound(url, settings.window, seconds, sender, &program))
+            return false;
+        glassFloorRound(url, picture, seconds, false, sender, &floor);
+        glassFloorRound(url, picture, seconds, true, sender, &floorWhole);
+    }
+    sender.stop();
+    std::printf("   sent -> on the glass (player in the window)    %s\n", qPrintable(program.text()));
+    std::printf("   sent -> decoded (bare libav, parser splits)     %s\n", qPrintable(floor.text()));
+    std::printf("   sent -> decoded (bare libav, whole pictures)    %s\n", qPrintable(floorWhole.text()));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -379,12 +506,16 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Measured seconds per row (default 30; 600 for the RSS run)."), QStringLiteral("N"), QStringLiteral("30"));
     QCommandLineOption floorOpt(QStringLiteral("floor-seconds"), QStringLiteral("Seconds of the bare ffmpeg decode (default: min(seconds, 30)); 0 skips it."), QStringLiteral("N"));
-    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h265-720p (default both)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h265-720p"));
+    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h265-720p, h264-720p25, h264-720p30, h264-720p60, glass (default h264-1080p,h265-720p)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h265-720p"));
     QCommandLineOption presetOpt(QStringLiteral("preset"), QStringLiteral("x264 preset of the 1080p sender (default veryfast)."), QStringLiteral("name"), QStringLiteral("veryfast"));
     QCommandLineOption windowOpt(QStringLiteral("window"), QStringLiteral("Window size WxH (default 1280x720)."), QStringLiteral("WxH"), QStringLiteral("1280x720"));
     QCommandLineOption rssOpt(QStringLiteral("rss-every"), QStringLiteral("Seconds between RSS samples (default: seconds/10)."), QStringLiteral("N"));
     QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Show the player's debug log."));
-    parser.addOptions({secondsOpt, floorOpt, rowsOpt, presetOpt, windowOpt, rssOpt, verboseOpt});
+    QCommandLineOption backendOpt(QStringLiteral("backend"), QStringLiteral("Qt Quick backend: auto (as the program chooses), gl or software (default auto)."), QStringLiteral("name"), QStringLiteral("auto"));
+    QCommandLineOption glassRoundsOpt(QStringLiteral("glass-rounds"), QStringLiteral("Alternating rounds of the glass row (default 3)."), QStringLiteral("N"), QStringLiteral("3"));
+    QCommandLineOption glassSecondsOpt(QStringLiteral("glass-seconds"), QStringLiteral("Seconds per glass round and mode (default 15)."), QStringLiteral("N"), QStringLiteral("15"));
+    parser.addOptions({secondsOpt, floorOpt, rowsOpt, presetOpt, windowOpt, rssOpt, verboseOpt,
+                       backendOpt, glassRoundsOpt, glassSecondsOpt});
     parser.process(app);
 
     Settings settings;
@@ -397,7 +528,15 @@ int main(int argc, char **argv)
     g_verbose = parser.isSet(verboseOpt);
     g_defaultHandler = qInstallMessageHandler(messageHandler);
 
+    const QString backend = parser.value(backendOpt);
+    if (backend == QLatin1String("software"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    else if (backend == QLatin1String("auto"))
+        QuickBackend::chooseBeforeFirstWindow();
     std::printf("podscope video benchmark (figures only; goals are printed beside them)\n");
+    std::printf("Qt Quick backend: %s (asked: %s)\n",
+                QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
+                qPrintable(backend));
     std::printf("platform: %s, render loop: %s\n", qPrintable(QGuiApplication::platformName()),
                 qEnvironmentVariableIsSet("QSG_RENDER_LOOP") ? qPrintable(qEnvironmentVariable("QSG_RENDER_LOOP")) : "default");
 
@@ -405,7 +544,20 @@ int main(int argc, char **argv)
     for (const QString &name : parser.value(rowsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         Row row;
         row.name = name.trimmed();
-        if (row.name == QLatin1String("h264-1080p")) {
+        if (row.name == QLatin1String("glass")) {
+            ok = runGlass(settings, qMax(1, parser.value(glassRoundsOpt).toInt()),
+                          qMax(3, parser.value(glassSecondsOpt).toInt())) && ok;
+            continue;
+        }
+        int fps = 30;
+        if (row.name.startsWith(QLatin1String("h264-720p"))) {
+            // The rate rows: 25, 30 and 60 pictures a second.
+            fps = row.name.mid(9).toInt();
+            row.sender.codec = UdpTsSender::Codec::H264;
+            row.sender.width = 1280;
+            row.sender.height = 720;
+            row.sender.preset = QStringLiteral("ultrafast");
+        } else if (row.name == QLatin1String("h264-1080p")) {
             row.sender.codec = UdpTsSender::Codec::H264;
             row.sender.width = 1920;
             row.sender.height = 1080;
@@ -420,8 +572,13 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        row.sender.fps = 30;
-        row.sender.gop = 30; // one keyframe a second
+        if (fps != 25 && fps != 30 && fps != 60) {
+            std::printf("unknown row %s\n", qPrintable(row.name));
+            ok = false;
+            continue;
+        }
+        row.sender.fps = fps;
+        row.sender.gop = fps; // one keyframe a second
         ok = runRow(row, settings, settings.floorSeconds > 0) && ok;
     }
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "QmlTypes.h"
+#include "QuickBackend.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("TAVIKControl"));
     QGuiApplication::setOrganizationName(QStringLiteral("NR"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
+    QuickBackend::chooseBeforeFirstWindow();
 
     registerQmlTypes();
 

@@ -1,52 +1,56 @@
 #include "FFmpegPlayer.h"
 
 #include "FfmpegLog.h"
+#include "VideoLog.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/error.h>
-#include <libavutil/frame.h>
 #include <libavutil/time.h>
 #include <libswscale/swscale.h>
 }
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
-#include <optional>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-// Polls of a decode task that is asked to end: 30 x 100 ms.
-constexpr int kWaitPolls = 30;
-constexpr int kWaitPollMs = 100;
 constexpr qint64 kHeartbeatLimitMs = 3000;
 // The fixed socket time-out of the UDP option set. It is also the budget of
-// a whole UDP open(): libavformat runs into the socket time-out once per
-// read of the open and of the probe, so a silent source would otherwise
-// hold the GUI thread for several times this long.
+// a whole UDP open: libavformat runs into the socket time-out once per read
+// of the open and of the probe, so a silent source would otherwise take
+// several times this long.
 constexpr qint64 kUdpTimeoutUs = 10000000;
+// A read that blocked this long and then returned a packet returned what
+// libavformat still held when its socket timed out.
+constexpr qint64 kLeftoverReadMs = 2000;
+constexpr int kSecondProbeWaitMs = 1000;
 
 bool hasPrefix(const QString &url, const char *prefix)
 {
     return url.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }
 
-// FFmpeg looks protocols up by their exact lower-case names, while a scheme
-// is case-insensitive: "UDP://host" must work like "udp://host".
-QByteArray ffmpegAddress(const QString &url)
+// RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )
+bool isScheme(QStringView s)
 {
-    const int sep = url.indexOf(QLatin1String("://"));
-    if (sep <= 0)
-        return url.toUtf8();
-    return url.left(sep).toLower().toUtf8() + url.mid(sep).toUtf8();
+    if (s.isEmpty() || !(s.front().isLetter() && s.front().unicode() < 128))
+        return false;
+    for (QChar c : s) {
+        const bool ok = (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('+')
+                        || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -56,16 +60,26 @@ FFmpegPlayer::FFmpegPlayer(QObject *parent)
 {
     FfmpegLog::install();
     avformat_network_init();
+    m_clock.start();
+    m_decodeThread = QThread::create([this] { threadMain(); });
+    m_decodeThread->setObjectName(QStringLiteral("podscope-decode"));
+    m_decodeThread->start(QThread::LowPriority);
 }
 
 FFmpegPlayer::~FFmpegPlayer()
 {
-    // A paused or merely opened player still holds contexts (and a paused one
-    // an idling task), so release whatever is left, not only when playing.
-    if (m_playing)
-        stop();
-    else if (m_formatCtx || m_codecCtx || m_decodeFuture.isRunning())
-        cleanup();
+    // The only wait on the decode thread: every blocking call there gives up
+    // at once through the interrupt callback, and every pause there is a
+    // wait on m_wake, so this ends promptly whatever the network does.
+    {
+        QMutexLocker locker(&m_mutex);
+        m_quit = true;
+        m_quitRequested = true;
+        ++m_generation;
+        m_wake.wakeAll();
+    }
+    m_decodeThread->wait();
+    delete m_decodeThread;
     avformat_network_deinit();
 }
 
@@ -87,6 +101,41 @@ bool FFmpegPlayer::isUdpUrl(const QString &url)
 bool FFmpegPlayer::isRtspUrl(const QString &url)
 {
     return hasPrefix(url, "rtsp://");
+}
+
+QByteArray FFmpegPlayer::ffmpegAddress(const QString &url)
+{
+    // FFmpeg looks protocols up by their exact lower-case names, while a
+    // scheme is case-insensitive. What stands before "://" in a file path is
+    // no scheme and stays as it is.
+    const int sep = url.indexOf(QLatin1String("://"));
+    if (sep <= 0 || !isScheme(QStringView(url).left(sep)))
+        return url.toUtf8();
+    return url.left(sep).toLower().toUtf8() + url.mid(sep).toUtf8();
+}
+
+bool FFmpegPlayer::isConnectionProblem(Error error)
+{
+    switch (error) {
+    case Error::OpenUdp:
+    case Error::OpenStream:
+    case Error::StreamInfo: // a silent source: nothing arrived to probe
+    case Error::OpenDecoder:
+        return true;
+    case Error::AllocFormat:
+    case Error::NoVideoStream:
+    case Error::UnsupportedDecoder:
+    case Error::AllocDecoder:
+    case Error::CopyParameters:
+    case Error::NotInitialized:
+        return false;
+    }
+    return false;
+}
+
+bool FFmpegPlayer::isSignOfLife(qint64 readMs, bool previousReadFailed)
+{
+    return !previousReadFailed && readMs < kLeftoverReadMs;
 }
 
 QList<FFmpegPlayer::Option> FFmpegPlayer::optionsFor(const QString &url, int bufferSize,
@@ -117,35 +166,6 @@ QList<FFmpegPlayer::Option> FFmpegPlayer::optionsFor(const QString &url, int buf
     return options;
 }
 
-void FFmpegPlayer::setupOptions()
-{
-    if (m_options)
-        av_dict_free(&m_options);
-    const QList<Option> options =
-        optionsFor(m_url, m_bufferSize, m_rtspTransport, m_timeout.load(), m_maxDelay);
-    for (const Option &o : options)
-        av_dict_set(&m_options, o.first.constData(), o.second.constData(), 0);
-    if (isUdpUrl(m_url))
-        qDebug() << "[FFmpegPlayer] UDP单播流参数已设置";
-}
-
-int FFmpegPlayer::interruptCallback(void *opaque)
-{
-    // Called very often from inside FFmpeg, on the GUI thread during open()
-    // and on the decode task's thread afterwards: two atomic loads and, only
-    // while an open deadline is set, a read of the monotonic clock.
-    auto *self = static_cast<FFmpegPlayer *>(opaque);
-    if (self->m_stopRequested.load())
-        return 1;
-    const qint64 deadline = self->m_openDeadline.load();
-    return deadline > 0 && av_gettime_relative() >= deadline ? 1 : 0;
-}
-
-qint64 FFmpegPlayer::nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 QString FFmpegPlayer::errorText(int code)
 {
     char buf[256] = {0};
@@ -153,163 +173,66 @@ QString FFmpegPlayer::errorText(int code)
     return QString::fromUtf8(buf);
 }
 
-bool FFmpegPlayer::open(const QString &url)
+// ------------------------------------------------------------- GUI thread
+
+quint64 FFmpegPlayer::openAsync(const QString &url, int timeoutUs)
 {
-    // Never replace the contexts under a live decode task: a playing player
-    // is stopped; a paused or merely opened one is released silently.
     if (m_playing)
         stop();
-    else if (m_formatCtx || m_codecCtx || m_decodeFuture.isRunning())
-        cleanup();
-
-    QMutexLocker locker(&m_mutex);
     m_url = url;
-    setupOptions();
-    const bool udp = isUdpUrl(url);
-    const QByteArray address = ffmpegAddress(url);
-
-    // A UDP open gives up once its socket time-out has passed in total; the
-    // deadline ends with this call on every path.
-    struct DeadlineGuard
-    {
-        std::atomic<qint64> &deadline;
-        ~DeadlineGuard() { deadline = 0; }
-    } deadlineGuard{m_openDeadline};
-    if (udp)
-        m_openDeadline = av_gettime_relative() + kUdpTimeoutUs;
-
-    auto allocContext = [this]() -> bool {
-        m_formatCtx = avformat_alloc_context();
-        if (!m_formatCtx)
-            return false;
-        m_formatCtx->interrupt_callback.callback = &FFmpegPlayer::interruptCallback;
-        m_formatCtx->interrupt_callback.opaque = this;
-        return true;
-    };
-
-    if (!allocContext()) {
-        emit errorOccurred(QStringLiteral("无法分配格式上下文"));
-        return false;
-    }
-    m_stopRequested = false;
-
-    // UDP: the "mpegts" demuxer first, then automatic detection. FFmpeg
-    // frees the context of a failed open, so the retry gets a fresh one that
-    // again carries the interrupt callback. Empty when that allocation fails.
-    auto openUdp = [&]() -> std::optional<int> {
-        const AVInputFormat *mpegts = av_find_input_format("mpegts");
-        if (!mpegts)
-            return avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
-        qDebug() << "[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流";
-        const int forced = avformat_open_input(&m_formatCtx, address.constData(), mpegts, &m_options);
-        if (forced >= 0)
-            return forced;
-        qDebug() << "[FFmpegPlayer] MPEG-TS 格式打开失败:" << errorText(forced);
-        if (!allocContext())
-            return std::nullopt;
-        return avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
-    };
-
-    int ret = 0;
-    if (udp) {
-        const std::optional<int> opened = openUdp();
-        if (!opened) {
-            emit errorOccurred(QStringLiteral("无法分配格式上下文"));
-            return false;
-        }
-        ret = *opened;
-        if (ret < 0) {
-            m_formatCtx = nullptr;
-            emit errorOccurred(QStringLiteral("无法打开UDP流: %1").arg(errorText(ret)));
-            return false;
-        }
-    } else {
-        ret = avformat_open_input(&m_formatCtx, address.constData(), nullptr, &m_options);
-        if (ret < 0) {
-            m_formatCtx = nullptr;
-            emit errorOccurred(QStringLiteral("无法打开视频流: %1").arg(errorText(ret)));
-            return false;
-        }
-    }
-
-    if (avformat_find_stream_info(m_formatCtx, nullptr) < 0) {
-        avformat_close_input(&m_formatCtx);
-        emit errorOccurred(QStringLiteral("无法获取流信息"));
-        return false;
-    }
-
-    m_videoStreamIndex =
-        av_find_best_stream(m_formatCtx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m_videoStreamIndex < 0 && udp) {
-        qDebug() << "[FFmpegPlayer] UDP流未立即检测到视频流，等待...";
-        QThread::sleep(1);
-        // A second avformat_find_stream_info() on the same context crashes
-        // libavformat (it freed the per-stream probe state of the first
-        // call), so the second probe runs on a freshly opened input.
-        avformat_close_input(&m_formatCtx);
-        setupOptions();
-        if (allocContext()) {
-            const std::optional<int> reopened = openUdp();
-            if (!reopened || *reopened < 0)
-                m_formatCtx = nullptr;
-        }
-        if (m_formatCtx && avformat_find_stream_info(m_formatCtx, nullptr) >= 0)
-            m_videoStreamIndex =
-                av_find_best_stream(m_formatCtx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    }
-    if (m_videoStreamIndex < 0) {
-        m_videoStreamIndex = -1;
-        if (m_formatCtx)
-            avformat_close_input(&m_formatCtx);
-        emit errorOccurred(QStringLiteral("未找到视频流"));
-        return false;
-    }
-
-    AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    auto fail = [this](const QString &text, bool freeCodec) {
-        if (freeCodec)
-            avcodec_free_context(&m_codecCtx);
-        avformat_close_input(&m_formatCtx);
-        m_videoStreamIndex = -1;
-        emit errorOccurred(text);
-        return false;
-    };
-    if (!codec)
-        return fail(QStringLiteral("不支持的解码器"), false);
-    qDebug() << "[FFmpegPlayer] 使用解码器:" << codec->name;
-
-    m_codecCtx = avcodec_alloc_context3(codec);
-    if (!m_codecCtx)
-        return fail(QStringLiteral("无法创建解码器上下文"), false);
-    if (avcodec_parameters_to_context(m_codecCtx, stream->codecpar) < 0)
-        return fail(QStringLiteral("无法复制编解码器参数"), true);
-    m_codecCtx->thread_count = 1;
-    ret = avcodec_open2(m_codecCtx, codec, nullptr);
-    if (ret < 0)
-        return fail(QStringLiteral("无法打开解码器: %1").arg(errorText(ret)), true);
-
-    qDebug() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
+    FfmpegLog::rememberSecretsOf(url);
+    OpenRequest request;
+    request.url = url;
+    request.options = optionsFor(url, m_bufferSize, m_rtspTransport,
+                                 timeoutUs >= 0 ? timeoutUs : m_timeout.load(), m_maxDelay);
+    QMutexLocker locker(&m_mutex);
+    request.id = ++m_generation;
+    m_pendingOpen = request;
+    m_streamOpen = false;
+    m_decodeWanted = false;
     m_connectionLostEmitted = false;
-    return true;
+    m_wake.wakeAll();
+    locker.unlock();
+    {
+        // The picture of the old stream is not the new one's.
+        QMutexLocker imageLocker(&m_imageMutex);
+        m_currentImage = QImage();
+    }
+    return request.id;
+}
+
+bool FFmpegPlayer::open(const QString &url)
+{
+    const quint64 id = openAsync(url);
+    QMutexLocker locker(&m_mutex);
+    // A later request (stop(), another open) ends the wait as well.
+    while (m_openResult.first < id && m_generation.load() == id)
+        m_wake.wait(&m_mutex);
+    return m_openResult.first == id && m_openResult.second && m_streamOpen;
+}
+
+void FFmpegPlayer::emitError(Error error, const QString &text)
+{
+    emit errorRaised(error, text);
+    emit errorOccurred(text);
 }
 
 void FFmpegPlayer::play()
 {
     QMutexLocker locker(&m_mutex);
-    if (!m_formatCtx || m_videoStreamIndex == -1) {
-        emit errorOccurred(QStringLiteral("播放器未初始化"));
+    if (!m_streamOpen) {
+        locker.unlock();
+        emitError(Error::NotInitialized, QStringLiteral("播放器未初始化"));
         return;
     }
     if (m_playing)
         return;
-
     m_playing = true;
-    m_decodeRunning = true;
-    {
-        QMutexLocker frameLocker(&m_lastFrameMutex);
-        m_lastFrameTime = nowMs();
-    }
+    m_decodeWanted = true;
+    // A full grace period for the heartbeat from the start.
+    m_lastPacketMs = m_clock.elapsed();
+    m_wake.wakeAll();
+    locker.unlock();
 
     if (!m_renderTimer) {
         m_renderTimer = new QTimer(this);
@@ -317,52 +240,73 @@ void FFmpegPlayer::play()
         connect(m_renderTimer, &QTimer::timeout, this, &FFmpegPlayer::renderFrame);
     }
     m_renderTimer->start(m_frameInterval);
-
     if (!m_heartbeatTimer) {
         m_heartbeatTimer = new QTimer(this);
         connect(m_heartbeatTimer, &QTimer::timeout, this, &FFmpegPlayer::checkHeartbeat);
     }
     m_heartbeatTimer->start(1000);
 
-    // After pause() the task of the earlier play() is alive and idling on
-    // these very contexts: it simply resumes, a second one is never started.
-    // A task exists only between play() and cleanup(), and cleanup() waits
-    // for its end, so a running future here is always that idling task.
-    if (!m_decodeFuture.isRunning())
-        m_decodeFuture = QtConcurrent::run([this]() { decodeLoop(); });
-
-    // Emitted without the lock, so a directly connected receiver may call
-    // back into the player.
-    locker.unlock();
     emit playingStateChanged(true);
-    qDebug() << "[FFmpegPlayer] 开始播放，渲染间隔:" << m_frameInterval << "ms";
+    VIDEO_LOG() << "[FFmpegPlayer] 开始播放，渲染间隔:" << m_frameInterval << "ms";
 }
 
 void FFmpegPlayer::pause()
 {
-    QMutexLocker locker(&m_mutex);
     if (!m_playing)
         return;
     m_playing = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_decodeWanted = false;
+    }
     if (m_renderTimer)
         m_renderTimer->stop();
-    locker.unlock();
     emit playingStateChanged(false);
-    qDebug() << "[FFmpegPlayer] 暂停播放";
+    VIDEO_LOG() << "[FFmpegPlayer] 暂停播放";
 }
 
 void FFmpegPlayer::stop()
 {
-    qDebug() << "[FFmpegPlayer] stop() 开始";
+    VIDEO_LOG() << "[FFmpegPlayer] stop() 开始";
     cleanup();
     emit playingStateChanged(false);
-    qDebug() << "[FFmpegPlayer] stop() 完成";
+    VIDEO_LOG() << "[FFmpegPlayer] stop() 完成";
 }
 
 void FFmpegPlayer::close()
 {
     cleanup();
-    qDebug() << "[FFmpegPlayer] 播放器已关闭";
+    VIDEO_LOG() << "[FFmpegPlayer] 播放器已关闭";
+}
+
+void FFmpegPlayer::cleanup()
+{
+    VIDEO_LOG() << "[FFmpegPlayer] cleanup() 开始";
+    // The decode thread releases the stream; nothing here waits for it. A
+    // newer request number aborts whatever it is blocked in.
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_generation;
+        m_pendingOpen.reset();
+        m_releasePending = true;
+        m_decodeWanted = false;
+        m_streamOpen = false;
+        m_connectionLostEmitted = false;
+        m_wake.wakeAll();
+    }
+    m_playing = false;
+    if (m_heartbeatTimer)
+        m_heartbeatTimer->stop();
+    if (m_renderTimer) {
+        m_renderTimer->stop();
+        delete m_renderTimer;
+        m_renderTimer = nullptr;
+    }
+    {
+        QMutexLocker locker(&m_imageMutex);
+        m_currentImage = QImage();
+    }
+    VIDEO_LOG() << "[FFmpegPlayer] cleanup() 完成";
 }
 
 bool FFmpegPlayer::isPlaying() const
@@ -401,264 +345,443 @@ void FFmpegPlayer::setMaxDelay(int maxDelay)
     m_maxDelay = std::max(maxDelay, 0);
 }
 
-void FFmpegPlayer::waitForDecodeTask(const char *waitLine, bool logResult)
-{
-    if (!m_decodeFuture.isRunning())
-        return;
-    qDebug() << waitLine;
-    for (int i = 0; i < kWaitPolls && m_decodeFuture.isRunning(); ++i)
-        QThread::msleep(kWaitPollMs);
-    const bool ended = !m_decodeFuture.isRunning();
-    if (logResult) {
-        if (ended)
-            qDebug() << "[FFmpegPlayer] 解码线程已退出";
-        else
-            qDebug() << "[FFmpegPlayer] 解码线程未退出（超时），强制处理";
-    }
-    // The contexts are freed right after this, so a task that is still
-    // inside FFmpeg is waited for to the end; the interrupt callback makes a
-    // blocked read return promptly once m_stopRequested is set.
-    if (!ended)
-        m_decodeFuture.waitForFinished();
-}
-
-void FFmpegPlayer::cleanup()
-{
-    qDebug() << "[FFmpegPlayer] cleanup() 开始";
-    m_decodeRunning = false;
-    m_stopRequested = true;
-    {
-        QMutexLocker locker(&m_mutex);
-        m_playing = false;
-    }
-
-    if (m_heartbeatTimer)
-        m_heartbeatTimer->stop();
-    if (m_renderTimer) {
-        m_renderTimer->stop();
-        delete m_renderTimer;
-        m_renderTimer = nullptr;
-    }
-
-    waitForDecodeTask("[FFmpegPlayer] 等待解码线程退出...", true);
-
-    {
-        QMutexLocker locker(&m_imageMutex);
-        m_currentImage = QImage();
-    }
-
-    if (m_swsCtx) {
-        sws_freeContext(m_swsCtx);
-        m_swsCtx = nullptr;
-    }
-    m_swsWidth = 0;
-    m_swsHeight = 0;
-    m_swsFormat = -1;
-    if (m_codecCtx)
-        avcodec_free_context(&m_codecCtx);
-    if (m_formatCtx)
-        avformat_close_input(&m_formatCtx);
-    if (m_options)
-        av_dict_free(&m_options);
-    m_videoStreamIndex = -1;
-    {
-        QMutexLocker locker(&m_mutex);
-        m_connectionLostEmitted = false;
-    }
-    qDebug() << "[FFmpegPlayer] cleanup() 完成";
-}
-
-void FFmpegPlayer::reportConnectionLost(const char *logLine)
-{
-    QMutexLocker locker(&m_mutex);
-    if (!m_playing || m_connectionLostEmitted)
-        return;
-    m_connectionLostEmitted = true;
-    locker.unlock();
-    qDebug() << logLine;
-    emit connectionLost();
-}
-
-void FFmpegPlayer::decodeLoop()
-{
-    qDebug() << "[FFmpegPlayer] 解码线程已启动";
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    int errorCount = 0;
-
-    while (m_decodeRunning && packet && frame) {
-        if (m_stopRequested)
-            break;
-
-        bool playing;
-        {
-            QMutexLocker locker(&m_mutex);
-            playing = m_playing;
-        }
-        if (!playing) {
-            QThread::msleep(20);
-            continue;
-        }
-        if (!m_formatCtx) {
-            QThread::msleep(50);
-            continue;
-        }
-
-        const int ret = av_read_frame(m_formatCtx, packet);
-        if (ret < 0) {
-            if (ret == AVERROR_EXIT) {
-                qDebug() << "[FFmpegPlayer] 读取被中断";
-                break;
-            }
-            av_packet_unref(packet);
-            bool stillPlaying;
-            {
-                QMutexLocker locker(&m_mutex);
-                stillPlaying = m_playing;
-            }
-            if (!m_decodeRunning || !stillPlaying) {
-                qDebug() << "[FFmpegPlayer] 检测到停止标志，退出循环";
-                break;
-            }
-            ++errorCount;
-            if (ret == AVERROR_EOF) {
-                qDebug() << "[FFmpegPlayer] 流结束";
-                reportConnectionLost("[FFmpegPlayer] 发出连接丢失信号（EOF）");
-                QThread::msleep(100);
-            } else if (ret == AVERROR(EAGAIN)) {
-                QThread::msleep(10);
-            } else {
-                qDebug() << "[FFmpegPlayer] av_read_frame 错误:" << errorText(ret) << "错误码:"
-                         << ret;
-                if (ret == AVERROR(EIO) || ret == AVERROR(ETIMEDOUT) || ret == AVERROR(ENETUNREACH)
-                    || ret == AVERROR(ENETDOWN) || ret == AVERROR(ECONNRESET)) {
-                    reportConnectionLost("[FFmpegPlayer] 发出连接丢失信号（网络错误）");
-                }
-                QThread::msleep(std::min(50 * errorCount, 1000));
-            }
-            continue;
-        }
-
-        if (m_stopRequested) {
-            // The interrupt cut the read short and libavformat handed back
-            // what its parser still held instead of the abort code.
-            av_packet_unref(packet);
-            qDebug() << "[FFmpegPlayer] 读取被中断";
-            break;
-        }
-        errorCount = 0;
-        {
-            QMutexLocker locker(&m_lastFrameMutex);
-            m_lastFrameTime = nowMs();
-        }
-        {
-            QMutexLocker locker(&m_mutex);
-            m_connectionLostEmitted = false;
-        }
-
-        if (packet->stream_index != m_videoStreamIndex) {
-            av_packet_unref(packet);
-            QThread::msleep(1);
-            continue;
-        }
-
-        const int sent = avcodec_send_packet(m_codecCtx, packet);
-        av_packet_unref(packet);
-        if (sent == AVERROR(EAGAIN)) {
-            QThread::msleep(1);
-            continue;
-        }
-        if (sent < 0)
-            continue;
-        while (avcodec_receive_frame(m_codecCtx, frame) >= 0) {
-            QImage image = convertFrame(frame);
-            av_frame_unref(frame);
-            if (!image.isNull()) {
-                QMutexLocker locker(&m_imageMutex);
-                m_currentImage = image;
-            }
-        }
-        QThread::msleep(1);
-    }
-
-    qDebug() << "[FFmpegPlayer] 解码线程退出循环";
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    qDebug() << "[FFmpegPlayer] 解码线程已结束";
-}
-
-QImage FFmpegPlayer::convertFrame(AVFrame *frame)
-{
-    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
-        return QImage();
-
-    if (!m_swsCtx || frame->width != m_swsWidth || frame->height != m_swsHeight
-        || frame->format != m_swsFormat) {
-        if (m_swsCtx) {
-            sws_freeContext(m_swsCtx);
-            m_swsCtx = nullptr;
-        }
-        m_swsCtx = sws_getContext(frame->width, frame->height,
-                                  static_cast<AVPixelFormat>(frame->format), frame->width,
-                                  frame->height, AV_PIX_FMT_RGBA, SWS_FAST_BILINEAR, nullptr,
-                                  nullptr, nullptr);
-        if (!m_swsCtx) {
-            qDebug() << "[FFmpegPlayer] 无法创建SwsContext";
-            return QImage();
-        }
-        m_swsWidth = frame->width;
-        m_swsHeight = frame->height;
-        m_swsFormat = frame->format;
-    }
-
-    QImage image(frame->width, frame->height, QImage::Format_RGBA8888);
-    if (image.isNull())
-        return QImage();
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    const int result =
-        sws_scale(m_swsCtx, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    if (result > 0)
-        return image;
-    qDebug() << "[FFmpegPlayer] 图像转换失败:" << result;
-    return QImage();
-}
-
 void FFmpegPlayer::renderFrame()
 {
     QImage copy;
     {
         QMutexLocker locker(&m_imageMutex);
-        if (!m_currentImage.isNull())
-            copy = m_currentImage;
+        copy = m_currentImage;
     }
     if (!copy.isNull())
         emit frameReady(copy);
 }
 
+void FFmpegPlayer::deliverPicture()
+{
+    m_deliveryPending = false;
+    renderFrame();
+}
+
 void FFmpegPlayer::checkHeartbeat()
+{
+    FfmpegLog::flushRepeats();
+    if (!m_playing)
+        return;
+    const qint64 now = m_clock.elapsed();
+    const qint64 last = m_lastPacketMs.load();
+    if (last <= 0 || now - last <= kHeartbeatLimitMs)
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_connectionLostEmitted)
+            return;
+        m_connectionLostEmitted = true;
+    }
+    VIDEO_LOG() << "[FFmpegPlayer] 心跳检测：3秒内未收到新帧，当前时间:" << now << "最后帧时间:"
+                << last << "差值:" << (now - last);
+    VIDEO_LOG() << "[FFmpegPlayer] 判定为连接丢失";
+    emit connectionLost();
+}
+
+// ----------------------------------------------------------- decode thread
+
+namespace {
+// openInputOnce(): the context itself could not be allocated.
+constexpr int kAllocFailed = std::numeric_limits<int>::min();
+} // namespace
+
+void FFmpegPlayer::threadMain()
+{
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    for (;;) {
+        std::optional<OpenRequest> open;
+        switch (waitForWork(&open)) {
+        case Work::Quit:
+            releaseStream();
+            return;
+        case Work::Release:
+            releaseStream();
+            break;
+        case Work::Open:
+            runOpen(*open);
+            break;
+        case Work::Decode:
+            if (packet && frame)
+                decodeRound(packet.get(), frame.get());
+            break;
+        }
+    }
+}
+
+FFmpegPlayer::Work FFmpegPlayer::waitForWork(std::optional<OpenRequest> *open)
+{
+    QMutexLocker locker(&m_mutex);
+    for (;;) {
+        if (m_quit)
+            return Work::Quit;
+        if (m_pendingOpen) {
+            *open = std::move(m_pendingOpen);
+            m_pendingOpen.reset();
+            m_releasePending = false; // the open releases the old stream first
+            return Work::Open;
+        }
+        if (m_releasePending) {
+            m_releasePending = false;
+            return Work::Release;
+        }
+        if (m_decodeWanted && m_streamOpen && m_workGeneration == m_generation)
+            return Work::Decode;
+        m_wake.wait(&m_mutex);
+    }
+}
+
+bool FFmpegPlayer::cancelled() const
+{
+    return m_quitRequested.load() || m_generation.load() != m_workGeneration.load();
+}
+
+bool FFmpegPlayer::sleepUnlessCancelled(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QMutexLocker locker(&m_mutex);
+    while (!cancelled()) {
+        if (!m_wake.wait(&m_mutex, deadline))
+            break;
+    }
+    return !cancelled();
+}
+
+int FFmpegPlayer::interruptCallback(void *opaque)
+{
+    // Called very often from inside FFmpeg on the decode thread: two atomic
+    // loads and, only while an open deadline is set, a read of the clock.
+    auto *self = static_cast<FFmpegPlayer *>(opaque);
+    if (self->cancelled())
+        return 1;
+    const qint64 deadline = self->m_openDeadline.load();
+    return deadline > 0 && av_gettime_relative() >= deadline ? 1 : 0;
+}
+
+void FFmpegPlayer::runOpen(const OpenRequest &request)
+{
+    releaseStream();
+    m_workGeneration = request.id;
+    const std::optional<Failure> failure = openStream(request);
+    bool current;
+    {
+        QMutexLocker locker(&m_mutex);
+        current = request.id == m_generation;
+        if (current && !failure) {
+            m_streamOpen = true;
+            m_connectionLostEmitted = false;
+        }
+    }
+    const bool ok = current && !failure;
+    if (!ok)
+        releaseStream(); // a failed or cancelled open leaves no contexts
+    emit openFinished(request.id, ok);
+    if (failure && current)
+        emitError(failure->error, failure->text);
+    QMutexLocker locker(&m_mutex);
+    m_openResult = {request.id, ok};
+    m_wake.wakeAll();
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openStream(const OpenRequest &request)
+{
+    if (isUdpUrl(request.url))
+        VIDEO_LOG() << "[FFmpegPlayer] UDP单播流参数已设置";
+    // A UDP open gives up once its socket time-out has passed in total; the
+    // deadline ends with this call on every path.
+    struct DeadlineGuard
+    {
+        std::atomic<qint64> &deadline;
+        ~DeadlineGuard() { deadline = 0; }
+    } deadlineGuard{m_openDeadline};
+    if (isUdpUrl(request.url))
+        m_openDeadline = av_gettime_relative() + kUdpTimeoutUs;
+
+    if (auto failure = openInput(request))
+        return failure;
+    if (auto failure = probeVideoStream(request))
+        return failure;
+    if (auto failure = openDecoder())
+        return failure;
+    applyLowDelay();
+    VIDEO_LOG() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
+    return std::nullopt;
+}
+
+int FFmpegPlayer::openInputOnce(const QByteArray &address, const AVInputFormat *format,
+                                const OpenRequest &request)
+{
+    AVFormatContext *ctx = avformat_alloc_context();
+    if (!ctx)
+        return kAllocFailed;
+    ctx->interrupt_callback.callback = &FFmpegPlayer::interruptCallback;
+    ctx->interrupt_callback.opaque = this;
+    AVDictionary *options = nullptr;
+    for (const Option &o : request.options)
+        av_dict_set(&options, o.first.constData(), o.second.constData(), 0);
+    // FFmpeg frees the context of a failed open and keeps in the dictionary
+    // the options it did not use.
+    const int ret = avformat_open_input(&ctx, address.constData(), format, &options);
+    m_options.reset(options);
+    if (ret >= 0)
+        m_formatCtx.reset(ctx);
+    return ret;
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openInput(const OpenRequest &request)
+{
+    const QByteArray address = ffmpegAddress(request.url);
+    const bool udp = isUdpUrl(request.url);
+    int ret;
+    const AVInputFormat *mpegts = udp ? av_find_input_format("mpegts") : nullptr;
+    if (mpegts) {
+        // UDP: the "mpegts" demuxer first, then automatic detection.
+        VIDEO_LOG() << "[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流";
+        ret = openInputOnce(address, mpegts, request);
+        if (ret < 0 && ret != kAllocFailed && !cancelled()) {
+            VIDEO_LOG() << "[FFmpegPlayer] MPEG-TS 格式打开失败:" << errorText(ret);
+            ret = openInputOnce(address, nullptr, request);
+        }
+    } else {
+        ret = openInputOnce(address, nullptr, request);
+    }
+    if (ret == kAllocFailed)
+        return Failure{Error::AllocFormat, QStringLiteral("无法分配格式上下文")};
+    if (ret < 0 && udp)
+        return Failure{Error::OpenUdp, QStringLiteral("无法打开UDP流: %1").arg(errorText(ret))};
+    if (ret < 0)
+        return Failure{Error::OpenStream, QStringLiteral("无法打开视频流: %1").arg(errorText(ret))};
+    return std::nullopt;
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::probeVideoStream(const OpenRequest &request)
+{
+    if (avformat_find_stream_info(m_formatCtx.get(), nullptr) < 0)
+        return Failure{Error::StreamInfo, QStringLiteral("无法获取流信息")};
+    m_videoStreamIndex =
+        av_find_best_stream(m_formatCtx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m_videoStreamIndex < 0 && isUdpUrl(request.url)) {
+        VIDEO_LOG() << "[FFmpegPlayer] UDP流未立即检测到视频流，等待...";
+        // A second avformat_find_stream_info() on the same context crashes
+        // libavformat (it freed the per-stream probe state of the first
+        // call), so the second probe runs on a freshly opened input.
+        m_formatCtx.reset();
+        if (sleepUnlessCancelled(kSecondProbeWaitMs) && !openInput(request)
+            && avformat_find_stream_info(m_formatCtx.get(), nullptr) >= 0) {
+            m_videoStreamIndex =
+                av_find_best_stream(m_formatCtx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        }
+    }
+    if (m_videoStreamIndex < 0) {
+        m_videoStreamIndex = -1;
+        return Failure{Error::NoVideoStream, QStringLiteral("未找到视频流")};
+    }
+    return std::nullopt;
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openDecoder()
+{
+    const AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return Failure{Error::UnsupportedDecoder, QStringLiteral("不支持的解码器")};
+    VIDEO_LOG() << "[FFmpegPlayer] 使用解码器:" << codec->name;
+    m_codecCtx.reset(avcodec_alloc_context3(codec));
+    if (!m_codecCtx)
+        return Failure{Error::AllocDecoder, QStringLiteral("无法创建解码器上下文")};
+    if (avcodec_parameters_to_context(m_codecCtx.get(), stream->codecpar) < 0)
+        return Failure{Error::CopyParameters, QStringLiteral("无法复制编解码器参数")};
+    m_codecCtx->thread_count = 1;
+    const int ret = avcodec_open2(m_codecCtx.get(), codec, nullptr);
+    if (ret < 0)
+        return Failure{Error::OpenDecoder, QStringLiteral("无法打开解码器: %1").arg(errorText(ret))};
+    return std::nullopt;
+}
+
+void FFmpegPlayer::applyLowDelay()
+{
+    // An MPEG-TS stream carries one whole picture per PES packet (as
+    // encoders and FFmpeg's own muxer write it). Left alone, the parser
+    // holds each picture until the next one begins, one frame interval;
+    // told that its input is whole, it passes each picture on at once.
+    if (std::strcmp(m_formatCtx->iformat->name, "mpegts") != 0)
+        return;
+    AVCodecParserContext *parser =
+        av_stream_get_parser(m_formatCtx->streams[m_videoStreamIndex]);
+    if (parser)
+        parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+}
+
+void FFmpegPlayer::releaseStream()
+{
+    if (m_decodeStarted) {
+        VIDEO_LOG() << "[FFmpegPlayer] 解码线程退出循环";
+        VIDEO_LOG() << "[FFmpegPlayer] 解码线程已结束";
+        m_decodeStarted = false;
+    }
+    m_swsCtx.reset();
+    m_codecCtx.reset();
+    m_formatCtx.reset();
+    m_options.reset();
+    m_videoStreamIndex = -1;
+    m_errorCount = 0;
+    m_previousReadFailed = false;
+    m_buffers.fill(QImage());
+}
+
+void FFmpegPlayer::decodeRound(AVPacket *packet, AVFrame *frame)
+{
+    if (!m_decodeStarted) {
+        VIDEO_LOG() << "[FFmpegPlayer] 解码线程已启动";
+        m_decodeStarted = true;
+        m_errorCount = 0;
+    }
+    if (readStep(packet))
+        decodeStep(packet, frame);
+}
+
+bool FFmpegPlayer::readStep(AVPacket *packet)
+{
+    QElapsedTimer took;
+    took.start();
+    const int ret = av_read_frame(m_formatCtx.get(), packet);
+    if (cancelled() || ret == AVERROR_EXIT) {
+        // The interrupt cut the read short; libavformat may have handed back
+        // what its parser still held instead of the abort code.
+        av_packet_unref(packet);
+        if (ret >= 0 || ret == AVERROR_EXIT)
+            VIDEO_LOG() << "[FFmpegPlayer] 读取被中断";
+        else
+            VIDEO_LOG() << "[FFmpegPlayer] 检测到停止标志，退出循环";
+        return false;
+    }
+    if (ret < 0) {
+        av_packet_unref(packet);
+        handleReadError(ret);
+        return false;
+    }
+    const bool alive = isSignOfLife(took.elapsed(), m_previousReadFailed);
+    m_previousReadFailed = false;
+    m_errorCount = 0;
+    if (alive) {
+        m_lastPacketMs = m_clock.elapsed();
+        QMutexLocker locker(&m_mutex);
+        m_connectionLostEmitted = false;
+    }
+    if (packet->stream_index != m_videoStreamIndex) {
+        av_packet_unref(packet);
+        return false;
+    }
+    return true;
+}
+
+void FFmpegPlayer::handleReadError(int ret)
+{
+    m_previousReadFailed = ret != AVERROR(EAGAIN);
+    ++m_errorCount;
+    if (ret == AVERROR_EOF) {
+        VIDEO_LOG() << "[FFmpegPlayer] 流结束";
+        reportConnectionLost("[FFmpegPlayer] 发出连接丢失信号（EOF）");
+        sleepUnlessCancelled(100);
+        return;
+    }
+    if (ret == AVERROR(EAGAIN)) {
+        sleepUnlessCancelled(10);
+        return;
+    }
+    VIDEO_LOG() << "[FFmpegPlayer] av_read_frame 错误:" << errorText(ret) << "错误码:" << ret;
+    if (ret == AVERROR(EIO) || ret == AVERROR(ETIMEDOUT) || ret == AVERROR(ENETUNREACH)
+        || ret == AVERROR(ENETDOWN) || ret == AVERROR(ECONNRESET))
+        reportConnectionLost("[FFmpegPlayer] 发出连接丢失信号（网络错误）");
+    sleepUnlessCancelled(std::min(50 * m_errorCount, 1000));
+}
+
+void FFmpegPlayer::reportConnectionLost(const char *logLine)
 {
     {
         QMutexLocker locker(&m_mutex);
-        if (!m_playing)
+        if (!m_decodeWanted || m_connectionLostEmitted)
             return;
+        m_connectionLostEmitted = true;
     }
-    const qint64 now = nowMs();
-    qint64 last;
-    {
-        QMutexLocker locker(&m_lastFrameMutex);
-        last = m_lastFrameTime;
-    }
-    if (last <= 0 || now - last <= kHeartbeatLimitMs)
-        return;
-    QMutexLocker locker(&m_mutex);
-    if (m_connectionLostEmitted)
-        return;
-    qDebug() << "[FFmpegPlayer] 心跳检测：3秒内未收到新帧，当前时间:" << now << "最后帧时间:"
-             << last << "差值:" << (now - last);
-    qDebug() << "[FFmpegPlayer] 判定为连接丢失";
-    m_connectionLostEmitted = true;
-    locker.unlock();
+    VIDEO_LOG() << logLine;
     emit connectionLost();
+}
+
+void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
+{
+    const int sent = avcodec_send_packet(m_codecCtx.get(), packet);
+    av_packet_unref(packet);
+    if (sent < 0)
+        return; // the packet is dropped
+    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0) {
+        const QImage image = convertFrame(frame);
+        av_frame_unref(frame);
+        if (!image.isNull())
+            publishPicture(image);
+    }
+}
+
+QImage *FFmpegPlayer::freeBuffer(int width, int height)
+{
+    // A buffer nobody else holds any more (the item has moved on to a newer
+    // picture) is written again; otherwise the next slot gets a new one.
+    for (QImage &buffer : m_buffers) {
+        if (buffer.width() == width && buffer.height() == height && buffer.isDetached()) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return &buffer;
+        }
+    }
+    QImage &slot = m_buffers[m_nextBuffer];
+    m_nextBuffer = (m_nextBuffer + 1) % m_buffers.size();
+    // Opaque 0xffRRGGBB, drawn by Qt as it is: the converter writes BGRA
+    // bytes with alpha 255, which is this layout in memory.
+    slot = QImage(width, height, QImage::Format_RGB32);
+    return &slot;
+}
+
+QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
+{
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format),
+                                        frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+    if (!m_swsCtx) {
+        VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
+        return QImage();
+    }
+    QImage *buffer = freeBuffer(frame->width, frame->height);
+    if (buffer->isNull())
+        return QImage();
+    uint8_t *dst[4] = {buffer->bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(buffer->bytesPerLine()), 0, 0, 0};
+    const int result = sws_scale(m_swsCtx.get(), frame->data, frame->linesize, 0,
+                                 frame->height, dst, dstStride);
+    if (result > 0)
+        return *buffer;
+    VIDEO_LOG() << "[FFmpegPlayer] 图像转换失败:" << result;
+    return QImage();
+}
+
+void FFmpegPlayer::publishPicture(const QImage &image)
+{
+    {
+        // Checked under the picture lock, which cleanup() takes after it
+        // raised the request number: a picture of an ended stream never
+        // outlives the cleanup.
+        QMutexLocker locker(&m_imageMutex);
+        if (cancelled())
+            return;
+        m_currentImage = image;
+    }
+    // One hand-over in flight at a time; it takes the newest picture.
+    if (!m_deliveryPending.exchange(true))
+        QMetaObject::invokeMethod(this, &FFmpegPlayer::deliverPicture, Qt::QueuedConnection);
 }

@@ -1,48 +1,83 @@
 #pragma once
 
+#include "FfmpegHandles.h"
+
 #include <QByteArray>
-#include <QFuture>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QWaitCondition>
 
+#include <array>
 #include <atomic>
+#include <optional>
 
-struct AVCodecContext;
-struct AVDictionary;
-struct AVFormatContext;
-struct AVFrame;
-struct SwsContext;
+struct AVInputFormat;
 
+class QThread;
 class QTimer;
 
 // Opens one network video stream (RTSP, UDP MPEG-TS or anything FFmpeg can
-// detect), decodes its video in software and hands the newest picture to the
-// owner at the pace of a render timer. Reports the loss of the stream once
-// per outage (end of stream, network error, or 3 s without packets).
+// detect), decodes its video in software and hands each new picture to the
+// owner as soon as it is decoded (the render timer re-sends the newest one).
+// Reports the loss of the stream once per outage (end of stream, network
+// error, or 3 s without packets).
 //
-// Threading: the object lives on the GUI thread; open/play/pause/stop and the
-// timers run there. One decode task per player runs on the global thread
-// pool. m_mutex guards m_playing and m_connectionLostEmitted; m_lastFrameMutex
-// guards m_lastFrameTime; m_imageMutex guards m_currentImage. m_decodeRunning,
-// m_stopRequested and m_timeout are atomics (setTimeout is also called from
-// the reconnect thread), and so is m_openDeadline, which the interrupt
-// callback reads on whatever thread FFmpeg calls it. The contexts are
-// touched only by the GUI thread while no decode task exists, and by the
-// decode task while it runs.
+// Threading: the object lives on the GUI thread, where open requests, play,
+// pause, stop and the timers run; none of them waits on the network. Every
+// blocking FFmpeg call (opening, probing, opening the decoder, reading,
+// decoding, closing) runs on the player's own decode thread, one request
+// after another. A request number (m_generation) tells the thread's work
+// which request it serves; a newer request makes the interrupt callback
+// abort the older work at once.
+//  - m_mutex guards the request fields (m_pendingOpen, m_releasePending,
+//    m_quit, m_decodeWanted, m_streamOpen, m_connectionLostEmitted,
+//    m_openResult); m_wake (with m_mutex) wakes the decode thread and the
+//    waiter of open().
+//  - m_imageMutex guards m_currentImage.
+//  - The FFmpeg contexts, the picture buffers and the fields marked "decode
+//    thread" are touched only by the decode thread.
+//  - Atomics: m_generation, m_lastPacketMs, m_deliveryPending, m_timeout,
+//    m_openDeadline.
+// Lock rule: no signal is emitted while a lock is held. Each signal below
+// names the thread that emits it; receivers connect queued.
 class FFmpegPlayer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingStateChanged)
 
+public:
+    // What went wrong, for decisions; the text is for people.
+    enum class Error {
+        AllocFormat,        // "无法分配格式上下文"
+        OpenUdp,            // "无法打开UDP流: %1"
+        OpenStream,         // "无法打开视频流: %1"
+        StreamInfo,         // "无法获取流信息"
+        NoVideoStream,      // "未找到视频流"
+        UnsupportedDecoder, // "不支持的解码器"
+        AllocDecoder,       // "无法创建解码器上下文"
+        CopyParameters,     // "无法复制编解码器参数"
+        OpenDecoder,        // "无法打开解码器: %1"
+        NotInitialized,     // "播放器未初始化"
+    };
+    Q_ENUM(Error)
+
 signals:
+    // GUI thread: a newly decoded picture, or the newest one again (render timer).
     void frameReady(QImage image);
+    // Decode thread (open failures) or GUI thread ("播放器未初始化").
     void errorOccurred(QString error);
-    void playingStateChanged(bool playing);
-    void connectionLost();
+    void playingStateChanged(bool playing); // GUI thread
+    void connectionLost();                  // decode thread (read errors) or GUI thread (heartbeat)
+    // Same thread as errorOccurred and just before it: the kind of the error.
+    void errorRaised(FFmpegPlayer::Error error, QString text);
+    // Decode thread: the outcome of the open request `request` (openAsync()).
+    // Emitted before the error signals of a failed open.
+    void openFinished(quint64 request, bool ok);
 
 public:
     // One demuxer option, name and value as FFmpeg reads them.
@@ -51,11 +86,17 @@ public:
     explicit FFmpegPlayer(QObject *parent = nullptr);
     ~FFmpegPlayer() override;
 
+    // Asks the decode thread to open `url` and returns the request number at
+    // once; the outcome arrives as openFinished(). A playing player is
+    // stopped first. timeoutUs >= 0 replaces the time-out of this one open.
+    quint64 openAsync(const QString &url, int timeoutUs = -1);
+    // openAsync() and a wait for its outcome: blocks the calling thread, so
+    // the interface never calls it (tools and tests do).
     Q_INVOKABLE bool open(const QString &url);
     Q_INVOKABLE void close();
     Q_INVOKABLE bool isPlaying() const;
     // A loss has been reported and no packet has been read since: pictures
-    // the render timer hands out now are left over from before the loss.
+    // handed out now are left over from before the loss.
     bool isLossPending() const;
 
     void setBufferSize(int size);
@@ -79,6 +120,15 @@ public:
     static QByteArray rtspTimeoutOptionName();
     static bool isUdpUrl(const QString &url);
     static bool isRtspUrl(const QString &url);
+    // The address as FFmpeg is given it: a real scheme ("UDP", "Rtsp")
+    // lower-cased, anything else unchanged.
+    static QByteArray ffmpegAddress(const QString &url);
+    // Errors that name a connection problem; reconnection handles them.
+    static bool isConnectionProblem(Error error);
+    // Whether a packet shows that the stream is alive. libavformat hands
+    // back what it still buffered when a read fails, or after a read blocked
+    // until its socket time-out: such a packet is no sign of life.
+    static bool isSignOfLife(qint64 readMs, bool previousReadFailed);
 
 public slots:
     void play();
@@ -88,48 +138,99 @@ public slots:
 private slots:
     void renderFrame();
     void checkHeartbeat();
+    void deliverPicture();
 
 private:
-    void setupOptions();
+    struct OpenRequest
+    {
+        quint64 id = 0;
+        QString url;
+        QList<Option> options;
+    };
+    struct Failure
+    {
+        Error error;
+        QString text;
+    };
+    enum class Work { Quit, Release, Open, Decode };
+
     void cleanup();
-    void decodeLoop();
-    QImage convertFrame(AVFrame *frame);
+    void emitError(Error error, const QString &text);
+
+    // Decode thread.
+    void threadMain();
+    Work waitForWork(std::optional<OpenRequest> *open);
+    void runOpen(const OpenRequest &request);
+    std::optional<Failure> openStream(const OpenRequest &request);
+    std::optional<Failure> openInput(const OpenRequest &request);
+    int openInputOnce(const QByteArray &address, const AVInputFormat *format,
+                      const OpenRequest &request);
+    std::optional<Failure> probeVideoStream(const OpenRequest &request);
+    std::optional<Failure> openDecoder();
+    void applyLowDelay();
+    void releaseStream();
+    void decodeRound(AVPacket *packet, AVFrame *frame);
+    bool readStep(AVPacket *packet);
+    void handleReadError(int ret);
+    void decodeStep(AVPacket *packet, AVFrame *frame);
+    QImage convertFrame(const AVFrame *frame);
+    QImage *freeBuffer(int width, int height);
+    void publishPicture(const QImage &image);
     void reportConnectionLost(const char *logLine);
-    void waitForDecodeTask(const char *waitLine, bool logResult);
+    bool cancelled() const;
+    bool sleepUnlessCancelled(int ms);
     static int interruptCallback(void *opaque);
-    static qint64 nowMs();
     static QString errorText(int code);
 
-    AVFormatContext *m_formatCtx = nullptr;
-    AVCodecContext *m_codecCtx = nullptr;
-    SwsContext *m_swsCtx = nullptr;
-    AVDictionary *m_options = nullptr;
+    // Decode thread: the open stream.
+    FormatContextPtr m_formatCtx;
+    CodecContextPtr m_codecCtx;
+    SwsContextPtr m_swsCtx;
+    DictionaryPtr m_options;
     int m_videoStreamIndex = -1;
+
+    // GUI thread.
     QTimer *m_renderTimer = nullptr;
-    mutable QMutex m_mutex;
+    QTimer *m_heartbeatTimer = nullptr;
     bool m_playing = false;
     QString m_url;
-    bool m_connectionLostEmitted = false;
     int m_bufferSize = 1572864;
     QString m_rtspTransport = QStringLiteral("udp");
     std::atomic<int> m_timeout{3000000};
     int m_frameInterval = 40;
     int m_maxDelay = 10000;
-    std::atomic<bool> m_decodeRunning{false};
-    QFuture<void> m_decodeFuture;
-    QTimer *m_heartbeatTimer = nullptr;
-    qint64 m_lastFrameTime = 0;
-    QMutex m_lastFrameMutex;
-    QImage m_currentImage;
-    QMutex m_imageMutex;
-    std::atomic<bool> m_stopRequested{false};
-    // Monotonic time (av_gettime_relative, microseconds) after which the
-    // interrupt callback aborts; 0 when unset. Set only inside a UDP open(),
-    // so the decode task's reads never see it.
-    std::atomic<qint64> m_openDeadline{0};
 
-    // What m_swsCtx was built for.
-    int m_swsWidth = 0;
-    int m_swsHeight = 0;
-    int m_swsFormat = -1;
+    // Guarded by m_mutex.
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::optional<OpenRequest> m_pendingOpen;
+    bool m_releasePending = false;
+    bool m_quit = false;
+    bool m_decodeWanted = false;
+    bool m_streamOpen = false;
+    bool m_connectionLostEmitted = false;
+    QPair<quint64, bool> m_openResult{0, false};
+
+    // Guarded by m_imageMutex.
+    QMutex m_imageMutex;
+    QImage m_currentImage;
+
+    std::atomic<quint64> m_generation{0};
+    std::atomic<bool> m_quitRequested{false};
+    std::atomic<qint64> m_lastPacketMs{0}; // on m_clock; 0: none yet
+    std::atomic<bool> m_deliveryPending{false};
+    // On m_clock, microseconds, after which the interrupt callback aborts;
+    // 0 when unset. Set only during a UDP open.
+    std::atomic<qint64> m_openDeadline{0};
+    QElapsedTimer m_clock; // started by the constructor, only read afterwards
+
+    // Decode thread.
+    std::atomic<quint64> m_workGeneration{0}; // also read by the interrupt callback
+    bool m_decodeStarted = false;
+    int m_errorCount = 0;
+    bool m_previousReadFailed = false;
+    std::array<QImage, 4> m_buffers;
+    size_t m_nextBuffer = 0;
+
+    QThread *m_decodeThread = nullptr;
 };

@@ -1,7 +1,14 @@
 #include "FfmpegLog.h"
 
+#include "VideoLog.h"
+
 #include <QByteArray>
-#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QUrl>
 
 #include <cstdarg>
 #include <mutex>
@@ -105,6 +112,44 @@ void redactAuthorizationHeaders(QString &text)
     }
 }
 
+// Passwords of the sources this program has used, raw and percent-coded,
+// replaced wherever they appear. Guarded by secretsMutex.
+QMutex secretsMutex;
+QStringList knownSecrets;
+constexpr int kMaxSecrets = 32;
+// Shorter values would turn ordinary words and numbers into "***"; the
+// address itself is still masked by its structure.
+constexpr int kMinSecretLength = 3;
+
+bool isPasswordKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("password"), QStringLiteral("passwd"),
+                                  QStringLiteral("pwd"),      QStringLiteral("pass"),
+                                  QStringLiteral("secret"),   QStringLiteral("token")};
+    return keys.contains(key.toLower());
+}
+
+void addSecret(QStringList &out, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    const QString decoded = QUrl::fromPercentEncoding(value.toUtf8());
+    for (const QString &form : {value, decoded, QString::fromUtf8(QUrl::toPercentEncoding(decoded))}) {
+        if (!out.contains(form))
+            out.append(form);
+    }
+}
+
+QString replaceKnownSecrets(QString text)
+{
+    QMutexLocker locker(&secretsMutex);
+    for (const QString &secret : std::as_const(knownSecrets)) {
+        if (secret.size() >= kMinSecretLength)
+            text.replace(secret, kMask);
+    }
+    return text;
+}
+
 // FFmpeg hands over pieces of lines; a line is written once its '\n' arrives,
 // at the most severe level among its pieces. One buffer per logging thread.
 struct LineBuffer
@@ -117,6 +162,45 @@ struct LineBuffer
 // A line that never ends is written in pieces of this size.
 constexpr qsizetype kMaxPendingLine = 16 * 1024;
 
+// Repeated messages (a decoder complaining about every slice until the next
+// keyframe) are written once per second with a count, as FFmpeg's own log
+// callback does. Guarded by foldMutex.
+struct Repeat
+{
+    QElapsedTimer since;
+    int level = AV_LOG_ERROR;
+    int suppressed = 0;
+};
+QMutex foldMutex;
+QHash<QString, Repeat> repeats;
+constexpr qint64 kFoldWindowMs = 1000;
+
+void print(int level, const QString &line)
+{
+    if (level <= AV_LOG_WARNING)
+        qCWarning(lcFfmpeg).noquote() << line;
+    else
+        qCDebug(lcFfmpeg).noquote() << line;
+}
+
+// The counts of windows that have closed, taken out of the table.
+QList<QPair<int, QString>> takeClosedRepeats()
+{
+    QList<QPair<int, QString>> out;
+    for (auto it = repeats.begin(); it != repeats.end();) {
+        if (it->since.elapsed() < kFoldWindowMs) {
+            ++it;
+            continue;
+        }
+        if (it->suppressed > 0)
+            out.append({it->level, QStringLiteral("%1 (last message repeated %2 times)")
+                                       .arg(it.key())
+                                       .arg(it->suppressed)});
+        it = repeats.erase(it);
+    }
+    return out;
+}
+
 void writeLine(int level, const QByteArray &raw)
 {
     QByteArray bytes = raw;
@@ -125,10 +209,22 @@ void writeLine(int level, const QByteArray &raw)
     if (bytes.trimmed().isEmpty())
         return;
     const QString line = QStringLiteral("[FFmpeg] ") + redact(QString::fromUtf8(bytes));
-    if (level <= AV_LOG_WARNING)
-        qWarning().noquote() << line;
-    else
-        qDebug().noquote() << line;
+    QList<QPair<int, QString>> out;
+    {
+        QMutexLocker locker(&foldMutex);
+        out = takeClosedRepeats();
+        auto it = repeats.find(line);
+        if (it != repeats.end()) {
+            ++it->suppressed;
+        } else {
+            Repeat &r = repeats[line];
+            r.since.start();
+            r.level = level;
+            out.append({level, line});
+        }
+    }
+    for (const auto &[l, text] : out)
+        print(l, text);
 }
 
 void logCallback(void *avcl, int level, const char *fmt, va_list vl)
@@ -182,10 +278,65 @@ void install()
     av_log_set_level(AV_LOG_ERROR);
 }
 
+QStringList secretsOf(const QString &url)
+{
+    QStringList out;
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    if (sep < 0)
+        return out;
+    const qsizetype start = sep + 3;
+    const qsizetype query = url.indexOf(QLatin1Char('?'), start);
+    // The host follows the last '@' before the query: a password may hold
+    // '@', '/', quotes or spaces.
+    const QString head = url.mid(start, query < 0 ? -1 : query - start);
+    const qsizetype at = head.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        const QString userinfo = head.left(at);
+        const qsizetype colon = userinfo.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            addSecret(out, userinfo.mid(colon + 1));
+    }
+    if (query >= 0) {
+        QString q = url.mid(query + 1);
+        q.truncate(q.indexOf(QLatin1Char('#')) < 0 ? q.size() : q.indexOf(QLatin1Char('#')));
+        for (const QString &pair : q.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq > 0 && isPasswordKey(pair.left(eq)))
+                addSecret(out, pair.mid(eq + 1));
+        }
+    }
+    return out;
+}
+
+void rememberSecretsOf(const QString &url)
+{
+    const QStringList secrets = secretsOf(url);
+    if (secrets.isEmpty())
+        return;
+    QMutexLocker locker(&secretsMutex);
+    for (const QString &s : secrets) {
+        knownSecrets.removeAll(s);
+        knownSecrets.prepend(s);
+    }
+    while (knownSecrets.size() > kMaxSecrets)
+        knownSecrets.removeLast();
+}
+
+void flushRepeats()
+{
+    QList<QPair<int, QString>> out;
+    {
+        QMutexLocker locker(&foldMutex);
+        out = takeClosedRepeats();
+    }
+    for (const auto &[level, text] : out)
+        print(level, text);
+}
+
 QString redact(const QString &text)
 {
     static const QString separator = QStringLiteral("://");
-    QString out = text;
+    QString out = replaceKnownSecrets(text);
     qsizetype from = 0;
     while ((from = out.indexOf(separator, from)) >= 0)
         from = redactAuthority(out, from + separator.size());

@@ -1,40 +1,19 @@
 #include "VideoRenderer.h"
 
-#include "FFmpegPlayer.h"
-
 #include "FfmpegLog.h"
+#include "ReconnectAttempt.h"
+#include "VideoLog.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDebug>
 #include <QFont>
 #include <QPainter>
-#include <QThread>
+#include <QTime>
 #include <QTimer>
 
 namespace {
 
 const QString kPlaying = QStringLiteral("播放中");
-constexpr int kStopWaitMs = 3000;
-constexpr int kAttemptTimeoutUs = 500000;
-constexpr int kNormalTimeoutUs = 3000000;
 
 } // namespace
-
-// One reconnect attempt, shared by the item and the attempt's worker. The
-// worker only reads the copies and the flag; the pointers are dereferenced
-// solely on the GUI thread (inside calls queued there), except for
-// FFmpegPlayer::setTimeout, which is atomic. The item outlives every worker:
-// it never lets an attempt thread outlive stopReconnectThread().
-struct VideoRenderer::ReconnectAttempt
-{
-    std::atomic<bool> cancelled{false};
-    QString source;
-    int attempt = 0;
-    FFmpegPlayer *player = nullptr;
-    VideoRenderer *item = nullptr;
-};
 
 VideoRenderer::VideoRenderer(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -52,25 +31,28 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
     m_player = new FFmpegPlayer(this);
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
             Qt::QueuedConnection);
-    connect(m_player, &FFmpegPlayer::errorOccurred, this, &VideoRenderer::onErrorOccurred,
+    connect(m_player, &FFmpegPlayer::errorRaised, this, &VideoRenderer::onErrorOccurred,
+            Qt::QueuedConnection);
+    connect(m_player, &FFmpegPlayer::openFinished, this, &VideoRenderer::onOpenFinished,
             Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::playingStateChanged, this,
             &VideoRenderer::onPlayingStateChanged, Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::connectionLost, this, &VideoRenderer::onConnectionLost,
             Qt::QueuedConnection);
-    qDebug() << "[VideoRenderer] 初始化完成";
+    VIDEO_LOG() << "[VideoRenderer] 初始化完成";
 }
 
 VideoRenderer::~VideoRenderer()
 {
     // What stop() does, minus the status and repaint of an item that is
     // going away.
-    stopReconnectThread();
+    stopReconnectAttempt();
     if (m_reconnectTimer->isActive())
         m_reconnectTimer->stop();
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();
+        // Ends the decode thread, which gives up whatever it waits on at once.
         delete m_player;
         m_player = nullptr;
     }
@@ -84,7 +66,8 @@ void VideoRenderer::setSource(const QString &source)
         return;
     m_source = source;
     emit sourceChanged();
-    qDebug() << "[VideoRenderer] 视频源已设置:" << FfmpegLog::redact(source);
+    FfmpegLog::rememberSecretsOf(source);
+    VIDEO_LOG() << "[VideoRenderer] 视频源已设置:" << FfmpegLog::redact(source);
 }
 
 bool VideoRenderer::isPlaying() const
@@ -102,7 +85,7 @@ void VideoRenderer::setAutoReconnect(bool enabled)
         m_reconnectTimer->stop();
         m_reconnectAttempts = 0;
         setReconnecting(false);
-        qDebug() << "[VideoRenderer] 自动重连已禁用";
+        VIDEO_LOG() << "[VideoRenderer] 自动重连已禁用";
     }
 }
 
@@ -112,7 +95,7 @@ void VideoRenderer::setReconnectInterval(int msec)
         return;
     m_reconnectInterval = msec;
     emit reconnectIntervalChanged();
-    qDebug() << "[VideoRenderer] 重连间隔设置为:" << msec << "毫秒";
+    VIDEO_LOG() << "[VideoRenderer] 重连间隔设置为:" << msec << "毫秒";
 }
 
 void VideoRenderer::setMaxReconnectAttempts(int attempts)
@@ -121,7 +104,7 @@ void VideoRenderer::setMaxReconnectAttempts(int attempts)
         return;
     m_maxReconnectAttempts = attempts;
     emit maxReconnectAttemptsChanged();
-    qDebug() << "[VideoRenderer] 最大重连次数设置为:" << attempts;
+    VIDEO_LOG() << "[VideoRenderer] 最大重连次数设置为:" << attempts;
 }
 
 void VideoRenderer::setStatus(const QString &text)
@@ -175,7 +158,13 @@ void VideoRenderer::paint(QPainter *painter)
         t.setLeft(t.left() + (t.width() - w) * 0.5);
         t.setWidth(w);
     }
-    painter->drawImage(t, m_currentFrame, s);
+    // Nearest-pixel scaling: the cheapest transform, and it keeps edges
+    // sharp; a picture that fits exactly is copied as it is.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (t.size() == s.size())
+        painter->drawImage(t.topLeft(), m_currentFrame);
+    else
+        painter->drawImage(t, m_currentFrame, s);
 
     if (m_status == kPlaying)
         return;
@@ -195,7 +184,8 @@ void VideoRenderer::paint(QPainter *painter)
 
 void VideoRenderer::onFrameReady(const QImage &frame)
 {
-    if (frame.isNull())
+    // The render timer re-sends the picture already shown: nothing to do.
+    if (frame.isNull() || frame.cacheKey() == m_currentFrame.cacheKey())
         return;
     // The render timer repeats the last picture until the player is stopped;
     // after a loss such a repeat must not count as a restored stream. While
@@ -208,7 +198,7 @@ void VideoRenderer::onFrameReady(const QImage &frame)
     // leave a dead stream showing "播放中".
     if (m_player && m_player->isLossPending())
         return;
-    if (m_reconnectThread)
+    if (m_reconnectAttempt)
         return;
     m_staleFrameKey = 0;
     m_currentFrame = frame;
@@ -224,17 +214,6 @@ void VideoRenderer::onFrameReady(const QImage &frame)
     }
 }
 
-bool VideoRenderer::isConnectionError(const QString &text)
-{
-    static const char *const words[] = {"读取帧失败", "超时", "断开", "中断", "流结束",
-                                        "连接",       "无法打开", "打开视频流", "网络", "socket"};
-    for (const char *w : words) {
-        if (text.contains(QString::fromUtf8(w)))
-            return true;
-    }
-    return false;
-}
-
 QString VideoRenderer::shortenError(const QString &text)
 {
     if (text.size() <= 50)
@@ -242,11 +221,12 @@ QString VideoRenderer::shortenError(const QString &text)
     return text.left(47) + QStringLiteral("...");
 }
 
-void VideoRenderer::onErrorOccurred(const QString &error)
+void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &error)
 {
-    qDebug() << "[VideoRenderer] 错误:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))
+    VIDEO_LOG() << "[VideoRenderer] 错误:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))
              << FfmpegLog::redact(error);
-    if (error.isEmpty() || isConnectionError(error))
+    // Connection trouble is reconnection's business, not an error to show.
+    if (error.isEmpty() || FFmpegPlayer::isConnectionProblem(kind))
         return;
     setStatus(QStringLiteral("错误: ") + shortenError(error));
     emit errorOccurred(error);
@@ -254,7 +234,7 @@ void VideoRenderer::onErrorOccurred(const QString &error)
 
 void VideoRenderer::onPlayingStateChanged(bool playing)
 {
-    qDebug() << "[VideoRenderer] 播放状态改变:" << playing;
+    VIDEO_LOG() << "[VideoRenderer] 播放状态改变:" << playing;
     emit playingChanged();
     if (playing) {
         m_wasPlayingBeforeError = true;
@@ -283,36 +263,45 @@ void VideoRenderer::play()
     }
     if (!m_player) {
         setStatus(QStringLiteral("错误: 播放器未初始化"));
-        qDebug() << "[VideoRenderer] 播放器为空";
+        VIDEO_LOG() << "[VideoRenderer] 播放器为空";
         return;
     }
     if (m_player->isPlaying()) {
-        qDebug() << "[VideoRenderer] 已经在播放中";
+        VIDEO_LOG() << "[VideoRenderer] 已经在播放中";
         return;
     }
     if (m_reconnectTimer->isActive())
         m_reconnectTimer->stop();
-    stopReconnectThread();
+    stopReconnectAttempt();
 
     setStatus(QStringLiteral("正在连接..."));
-    qDebug() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
+    VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
     m_reconnectAttempts = 0;
     m_staleFrameKey = 0;
     setReconnecting(false);
 
-    if (m_player->open(m_source)) {
+    // The outcome arrives as onOpenFinished(); nothing here waits for it.
+    m_openRequest = m_player->openAsync(m_source);
+}
+
+void VideoRenderer::onOpenFinished(quint64 request, bool ok)
+{
+    if (request != m_openRequest)
+        return; // a reconnect attempt's open, or one that was cancelled
+    m_openRequest = 0;
+    if (ok) {
         m_player->play();
         setStatus(kPlaying);
-        qDebug() << "[VideoRenderer] 播放开始成功";
+        VIDEO_LOG() << "[VideoRenderer] 播放开始成功";
         return;
     }
     setStatus(QStringLiteral("连接失败"));
-    qDebug() << "[VideoRenderer] 播放开始失败";
+    VIDEO_LOG() << "[VideoRenderer] 播放开始失败";
     if (m_autoReconnect && m_wasPlayingBeforeError) {
         m_reconnectAttempts = 1;
         setReconnecting(true);
-        qDebug() << "[VideoRenderer] 首次连接失败，开始重连，延迟:" << m_reconnectInterval;
+        VIDEO_LOG() << "[VideoRenderer] 首次连接失败，开始重连，延迟:" << m_reconnectInterval;
         setStatus(QStringLiteral("连接失败，%1秒后重试...").arg(m_reconnectInterval / 1000));
         m_reconnectTimer->start(m_reconnectInterval);
     }
@@ -324,13 +313,14 @@ void VideoRenderer::pause()
         return;
     m_player->pause();
     setStatus(QStringLiteral("已暂停"));
-    qDebug() << "[VideoRenderer] 视频已暂停";
+    VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
 }
 
 void VideoRenderer::stop()
 {
-    qDebug() << "[VideoRenderer] 停止播放器";
-    stopReconnectThread();
+    VIDEO_LOG() << "[VideoRenderer] 停止播放器";
+    stopReconnectAttempt();
+    m_openRequest = 0;
     m_wasPlayingBeforeError = false;
     m_reconnectAttempts = 0;
     setReconnecting(false);
@@ -378,16 +368,16 @@ void VideoRenderer::setMaxDelay(int maxDelayMs)
 
 void VideoRenderer::onConnectionLost()
 {
-    qDebug() << "[VideoRenderer] ========== 连接丢失 ==========";
-    qDebug() << "[VideoRenderer] m_wasPlayingBeforeError:" << m_wasPlayingBeforeError;
-    qDebug() << "[VideoRenderer] m_isReconnecting:" << m_isReconnecting;
-    qDebug() << "[VideoRenderer] m_autoReconnect:" << m_autoReconnect;
+    VIDEO_LOG() << "[VideoRenderer] ========== 连接丢失 ==========";
+    VIDEO_LOG() << "[VideoRenderer] m_wasPlayingBeforeError:" << m_wasPlayingBeforeError;
+    VIDEO_LOG() << "[VideoRenderer] m_isReconnecting:" << m_isReconnecting;
+    VIDEO_LOG() << "[VideoRenderer] m_autoReconnect:" << m_autoReconnect;
     if (!m_wasPlayingBeforeError) {
-        qDebug() << "[VideoRenderer] 本来就没在播放，忽略连接丢失";
+        VIDEO_LOG() << "[VideoRenderer] 本来就没在播放，忽略连接丢失";
         return;
     }
     if (m_isReconnecting) {
-        qDebug() << "[VideoRenderer] 已经在重连过程中，忽略重复的连接丢失信号";
+        VIDEO_LOG() << "[VideoRenderer] 已经在重连过程中，忽略重复的连接丢失信号";
         return;
     }
 
@@ -402,25 +392,33 @@ void VideoRenderer::onConnectionLost()
         return;
     }
 
-    stopReconnectThread();
+    stopReconnectAttempt();
     m_reconnectAttempts = 1;
     setReconnecting(true);
     const int d = m_reconnectInterval;
-    qDebug() << "[VideoRenderer] 启动重连定时器，延迟:" << d << "毫秒";
+    VIDEO_LOG() << "[VideoRenderer] 启动重连定时器，延迟:" << d << "毫秒";
     setStatus(QStringLiteral("连接中断，%1秒后重连...").arg(d / 1000));
     m_reconnectTimer->start(d);
 }
 
 void VideoRenderer::reconnect()
 {
-    qDebug() << "[VideoRenderer] 手动重连";
-    if (m_reconnectTimer->isActive())
+    VIDEO_LOG() << "[VideoRenderer] 手动重连";
+    const bool wasWaiting = m_reconnectTimer->isActive();
+    if (wasWaiting)
         m_reconnectTimer->stop();
     if (m_source.isEmpty()) {
         setStatus(QStringLiteral("错误: 未设置视频源"));
+        // The pending retry is gone, so reconnection is over: later losses
+        // must not be ignored as if it still ran.
+        if (wasWaiting) {
+            m_reconnectAttempts = 0;
+            setReconnecting(false);
+        }
         return;
     }
-    stopReconnectThread();
+    stopReconnectAttempt();
+    m_openRequest = 0;
     setReconnecting(true);
     m_reconnectAttempts = 0;
     performReconnect();
@@ -428,7 +426,7 @@ void VideoRenderer::reconnect()
 
 void VideoRenderer::performReconnect()
 {
-    qDebug() << "[VideoRenderer] performReconnect 被调用，尝试次数:" << m_reconnectAttempts;
+    VIDEO_LOG() << "[VideoRenderer] performReconnect 被调用，尝试次数:" << m_reconnectAttempts;
     if (m_reconnectAttempts >= m_maxReconnectAttempts) {
         setStatus(QStringLiteral("重连失败，已达最大重试次数"));
         setReconnecting(false);
@@ -444,108 +442,24 @@ void VideoRenderer::performReconnect()
     setStatus(QStringLiteral("重连中... (%1/%2)")
                   .arg(m_reconnectAttempts + 1)
                   .arg(m_maxReconnectAttempts));
-    stopReconnectThread();
+    stopReconnectAttempt();
 
-    auto attempt = std::make_shared<ReconnectAttempt>();
-    attempt->source = m_source;
-    attempt->attempt = m_reconnectAttempts;
-    attempt->player = m_player;
-    attempt->item = this;
+    auto *attempt = new ReconnectAttempt(m_player, m_source, m_reconnectAttempts, this);
+    // Direct: the outcome comes from the attempt's own event handling, and a
+    // cancelled attempt (disconnected first) has nothing left in flight.
+    connect(attempt, &ReconnectAttempt::succeeded, this, &VideoRenderer::onReconnectSuccess);
+    connect(attempt, &ReconnectAttempt::failed, this, &VideoRenderer::onReconnectFailed);
+    connect(attempt, &ReconnectAttempt::finished, this,
+            [this, attempt] { onReconnectAttemptFinished(attempt); });
     m_reconnectAttempt = attempt;
-
-    auto *thread = new QThread(this);
-    auto *worker = new QObject;
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, [attempt]() { runReconnectWorker(attempt); });
-    // The worker object lives in the attempt's thread, so it goes with the
-    // thread's end (deferred deletes run as a thread finishes).
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    QPointer<QThread> guard(thread);
-    connect(thread, &QThread::finished, this, [this, guard]() {
-        if (guard)
-            onReconnectThreadFinished(guard);
-    });
-    m_reconnectThread = thread;
-    m_reconnectWorker = worker;
-    thread->start(QThread::InheritPriority);
-}
-
-void VideoRenderer::runReconnectWorker(const std::shared_ptr<ReconnectAttempt> &attempt)
-{
-    qDebug() << "[ReconnectWorker] 开始重连，尝试次数:" << attempt->attempt;
-    FFmpegPlayer *player = attempt->player;
-    player->setTimeout(kAttemptTimeoutUs);
-
-    // Blocking calls onto the GUI thread. Each does nothing once the attempt
-    // is cancelled, so the canceller can serve them while it waits for this
-    // thread (see stopReconnectThread) and an ended attempt never stops or
-    // opens the player behind a later one.
-    QMetaObject::invokeMethod(
-        player,
-        [attempt]() {
-            if (!attempt->cancelled)
-                attempt->player->stop();
-        },
-        Qt::BlockingQueuedConnection);
-
-    auto cancelled = [&attempt]() {
-        if (!attempt->cancelled)
-            return false;
-        qDebug() << "[ReconnectWorker] 重连被取消";
-        QThread::currentThread()->quit();
-        return true;
-    };
-    if (cancelled())
-        return;
-    // 300 ms of settling, in slices so a cancel is seen at once.
-    for (int i = 0; i < 30 && !attempt->cancelled; ++i)
-        QThread::msleep(10);
-    if (cancelled())
-        return;
-
-    bool result = false;
-    if (!attempt->source.isEmpty()) {
-        qDebug() << "[ReconnectWorker] 尝试打开:" << FfmpegLog::redact(attempt->source);
-        QMetaObject::invokeMethod(
-            player,
-            [attempt]() {
-                return attempt->cancelled ? false : attempt->player->open(attempt->source);
-            },
-            Qt::BlockingQueuedConnection, &result);
-    }
-    qDebug() << "[ReconnectWorker] 打开结果:" << result;
-    if (result)
-        player->setTimeout(kNormalTimeoutUs);
-
-    // The outcome is delivered as a queued call that checks the flag again
-    // on the GUI thread: a cancel that comes after this point still wins.
-    if (result && !attempt->cancelled) {
-        QMetaObject::invokeMethod(
-            attempt->item,
-            [attempt]() {
-                if (!attempt->cancelled)
-                    attempt->item->onReconnectSuccess();
-            },
-            Qt::QueuedConnection);
-    } else if (!attempt->cancelled) {
-        QMetaObject::invokeMethod(
-            attempt->item,
-            [attempt]() {
-                if (!attempt->cancelled)
-                    attempt->item->onReconnectFailed();
-            },
-            Qt::QueuedConnection);
-    }
-    QThread::currentThread()->quit();
+    attempt->start();
 }
 
 void VideoRenderer::onReconnectSuccess()
 {
-    qDebug() << "[VideoRenderer] 重连成功";
-    if (m_player) {
-        m_player->setTimeout(kNormalTimeoutUs);
+    VIDEO_LOG() << "[VideoRenderer] 重连成功";
+    if (m_player)
         m_player->play();
-    }
     m_reconnectAttempts = 0;
     m_staleFrameKey = 0;
     setReconnecting(false);
@@ -556,7 +470,7 @@ void VideoRenderer::onReconnectSuccess()
 
 void VideoRenderer::onReconnectFailed()
 {
-    qDebug() << "[VideoRenderer] 重连失败，尝试次数:" << m_reconnectAttempts;
+    VIDEO_LOG() << "[VideoRenderer] 重连失败，尝试次数:" << m_reconnectAttempts;
     m_reconnectAttempts += 1;
     if (m_reconnectAttempts >= m_maxReconnectAttempts) {
         setReconnecting(false);
@@ -574,46 +488,22 @@ void VideoRenderer::onReconnectFailed()
     m_reconnectTimer->start(d);
 }
 
-void VideoRenderer::onReconnectThreadFinished(QThread *thread)
+void VideoRenderer::onReconnectAttemptFinished(ReconnectAttempt *attempt)
 {
-    qDebug() << "[VideoRenderer] 重连线程结束";
-    thread->deleteLater();
-    if (m_reconnectThread == thread) {
-        m_reconnectThread = nullptr;
-        m_reconnectWorker = nullptr;
-        m_reconnectAttempt.reset();
-    }
+    VIDEO_LOG() << "[VideoRenderer] 重连线程结束";
+    if (m_reconnectAttempt == attempt)
+        m_reconnectAttempt = nullptr;
+    attempt->deleteLater();
 }
 
-void VideoRenderer::stopReconnectThread()
+void VideoRenderer::stopReconnectAttempt()
 {
-    QThread *thread = m_reconnectThread;
-    if (thread && thread->isRunning()) {
-        if (m_reconnectAttempt)
-            m_reconnectAttempt->cancelled = true;
-        thread->quit();
-        // The worker may be blocked on a call queued to this very thread;
-        // serving those calls (they return at once when cancelled) lets it
-        // finish instead of deadlocking until the forced end.
-        QDeadlineTimer deadline(kStopWaitMs);
-        while (!thread->wait(QDeadlineTimer(5))) {
-            if (m_player)
-                QCoreApplication::sendPostedEvents(m_player, QEvent::MetaCall);
-            if (deadline.hasExpired()) {
-                qDebug() << "[VideoRenderer] 强制终止重连线程";
-                thread->terminate();
-                thread->wait();
-                break;
-            }
-        }
-    }
-    if (thread) {
-        thread->deleteLater();
-        m_reconnectThread = nullptr;
-    }
-    m_reconnectWorker = nullptr;
-    if (m_reconnectAttempt) {
-        m_reconnectAttempt->cancelled = true;
-        m_reconnectAttempt.reset();
-    }
+    ReconnectAttempt *attempt = m_reconnectAttempt;
+    if (!attempt)
+        return;
+    m_reconnectAttempt = nullptr;
+    attempt->disconnect(this);
+    attempt->cancel();
+    VIDEO_LOG() << "[VideoRenderer] 重连线程结束";
+    attempt->deleteLater();
 }

@@ -1,28 +1,24 @@
 #pragma once
 
+#include "FFmpegPlayer.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
 
-#include <atomic>
-#include <memory>
-
-class FFmpegPlayer;
-class QThread;
+class ReconnectAttempt;
 class QTimer;
 
 // The video item of the interface: owns one FFmpegPlayer, plays its source,
 // paints the newest picture fitted into the item with a status overlay, and
-// reconnects on its own after a failed start or a lost stream. Each reconnect
-// attempt runs on a short-lived thread that asks the GUI thread to stop and
-// re-open the player.
+// reconnects on its own after a failed start or a lost stream, one
+// ReconnectAttempt at a time. Opening never waits here: the player opens on
+// its decode thread and answers with openFinished.
 //
-// Threading: the item and all its slots live on the GUI thread. The only code
-// on another thread is the reconnect worker, which sees a per-attempt shared
-// state (copies of source and counter, an atomic cancel flag) and reaches the
-// player and the item only through calls queued to the GUI thread, plus
-// FFmpegPlayer::setTimeout (atomic). No lock is needed.
+// Threading: the item, its slots and its reconnect attempts live on the GUI
+// thread; paint() runs on the scene graph's thread while the GUI thread is
+// blocked in synchronisation. The player's signals arrive queued. No lock.
 class VideoRenderer : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -75,29 +71,24 @@ public:
     Q_INVOKABLE void setFrameInterval(int msec);
     Q_INVOKABLE void setMaxDelay(int maxDelayMs);
 
-    // Errors that name a connection problem are left to reconnection.
-    static bool isConnectionError(const QString &text);
     // The error as the status line shows it (at most 50 characters).
     static QString shortenError(const QString &text);
 
 private slots:
     void onFrameReady(const QImage &frame);
-    void onErrorOccurred(const QString &error);
+    void onErrorOccurred(FFmpegPlayer::Error error, const QString &text);
     void onPlayingStateChanged(bool playing);
     void onConnectionLost();
     void performReconnect();
     void onReconnectSuccess();
     void onReconnectFailed();
+    void onOpenFinished(quint64 request, bool ok);
 
 private:
-    struct ReconnectAttempt;
-
     void setStatus(const QString &text);
     void setReconnecting(bool reconnecting);
-    void stopReconnectThread();
-    void onReconnectThreadFinished(QThread *thread);
-    void startReconnectAfterFailure(const char *logLine, const QString &statusText);
-    static void runReconnectWorker(const std::shared_ptr<ReconnectAttempt> &attempt);
+    void stopReconnectAttempt();
+    void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
     FFmpegPlayer *m_player = nullptr;
     QImage m_currentFrame;
@@ -110,12 +101,8 @@ private:
     int m_maxReconnectAttempts = 10;
     bool m_wasPlayingBeforeError = false;
     bool m_isReconnecting = false;
-    QPointer<QThread> m_reconnectThread;
-    // The running attempt: its cancel flag and the copies it works with,
-    // shared with its worker so that a late step of an ended attempt never
-    // touches freed state and never reaches a later attempt.
-    std::shared_ptr<ReconnectAttempt> m_reconnectAttempt;
-    QObject *m_reconnectWorker = nullptr; // lives in the attempt's thread; never dereferenced here
+    QPointer<ReconnectAttempt> m_reconnectAttempt; // the running attempt, if any
+    quint64 m_openRequest = 0; // the open of play() whose outcome is awaited; 0: none
     // Picture shown when the stream was lost; the render timer repeats it
     // until the player is stopped, and a repeat is no sign of recovery.
     qint64 m_staleFrameKey = 0;

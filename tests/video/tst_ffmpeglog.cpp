@@ -68,6 +68,9 @@ private slots:
     void partialLinesAreJoinedBeforeRedaction();
     void longLine();
     void linesFromManyThreadsStayWhole();
+    void knownPasswordsAreHiddenEverywhere_data();
+    void knownPasswordsAreHiddenEverywhere();
+    void repeatedMessagesAreFolded();
 
 private:
     QtMessageHandler m_previous = nullptr;
@@ -272,6 +275,93 @@ void tst_FfmpegLog::linesFromManyThreadsStayWhole()
         QCOMPARE(m.captured(2).toInt(), next[t]);
         ++next[t];
     }
+}
+
+// The program knows its own source: its password is taken from the address
+// (the host follows the last '@' before the query; password-like query
+// values count too) and hidden in every line, whatever it contains.
+void tst_FfmpegLog::knownPasswordsAreHiddenEverywhere_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("secrets"); // forms that must never appear
+    const QString host = QStringLiteral("127.0.0.1:8554/live0");
+    QTest::newRow("quote") << "rtsp://admin:Pa'ss1@" + host << QStringList{"Pa'ss1"};
+    QTest::newRow("double quote") << "rtsp://admin:Pa\"ss1@" + host << QStringList{"Pa\"ss1"};
+    QTest::newRow("space") << "rtsp://admin:Pa ss1@" + host << QStringList{"Pa ss1", "Pa%20ss1"};
+    QTest::newRow("less-than") << "rtsp://admin:Pa<ss1@" + host << QStringList{"Pa<ss1", "Pa%3Css1"};
+    QTest::newRow("slash and digits, not host:port") << "rtsp://user:1234/5@" + host
+                                                     << QStringList{"1234/5"};
+    QTest::newRow("percent-encoded") << "rtsp://admin:Pa%40ss%3A1@" + host
+                                     << QStringList{"Pa%40ss%3A1", "Pa@ss:1"};
+    QTest::newRow("query password") << "rtsp://" + host + "?user=admin&password=Qu3ry!x"
+                                    << QStringList{"Qu3ry!x"};
+    QTest::newRow("query pwd, mixed case") << "rtsp://" + host + "?PWD=Zz9yy&x=1#f"
+                                           << QStringList{"Zz9yy"};
+}
+
+void tst_FfmpegLog::knownPasswordsAreHiddenEverywhere()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, secrets);
+    const QStringList found = FfmpegLog::secretsOf(url);
+    for (const QString &s : secrets)
+        QVERIFY2(found.contains(s), qPrintable(found.join(QLatin1Char('|'))));
+    FfmpegLog::rememberSecretsOf(url);
+    // The item's own lines, and FFmpeg's (which may quote the password in
+    // any form, split from its address).
+    const QStringList lines{
+        QStringLiteral("[VideoRenderer] 视频源已设置: ") + url,
+        QStringLiteral("[VideoRenderer] 开始播放视频源: ") + url,
+        QStringLiteral("[rtsp @ 0x1] method DESCRIBE failed: 401 for '") + url + QStringLiteral("'"),
+        QStringLiteral("auth=\"") + secrets.first() + QStringLiteral("\" rejected"),
+    };
+    for (const QString &line : lines) {
+        const QString shown = FfmpegLog::redact(line);
+        for (const QString &s : secrets)
+            QVERIFY2(!shown.contains(s), qPrintable(shown));
+        if (line.contains(QLatin1String("127.0.0.1")))
+            QVERIFY2(shown.contains(QLatin1String("127.0.0.1")), qPrintable(shown));
+    }
+    // FFmpeg's own log path as well.
+    av_log(nullptr, AV_LOG_ERROR, "Server said (%s): %s\n", QTest::currentDataTag(),
+           secrets.first().toUtf8().constData());
+    const QList<Captured> logged = ffmpegLines();
+    QVERIFY(!logged.isEmpty());
+    for (const QString &s : secrets)
+        QVERIFY2(!logged.last().text.contains(s), qPrintable(logged.last().text));
+}
+
+// A decoder that joins a stream mid-way complains about every slice until
+// the next keyframe: within a second each text is written once, and its
+// count follows when the second is over.
+void tst_FfmpegLog::repeatedMessagesAreFolded()
+{
+    // Counts of earlier tests' repeats are written first.
+    QTest::qWait(1100);
+    FfmpegLog::flushRepeats();
+    {
+        QMutexLocker lock(&g_mutex);
+        g_messages.clear();
+    }
+    for (int i = 0; i < 300; ++i) {
+        av_log(nullptr, AV_LOG_ERROR, "non-existing PPS 0 referenced\n");
+        av_log(nullptr, AV_LOG_ERROR, "decode_slice_header error\n");
+    }
+    QList<Captured> lines = ffmpegLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].text, QStringLiteral("[FFmpeg] non-existing PPS 0 referenced"));
+    QCOMPARE(lines[1].text, QStringLiteral("[FFmpeg] decode_slice_header error"));
+    QTest::qWait(1100);
+    FfmpegLog::flushRepeats();
+    lines = ffmpegLines();
+    QCOMPARE(lines.size(), 4);
+    QStringList counts{lines[2].text, lines[3].text};
+    counts.sort();
+    QCOMPARE(counts, QStringList({"[FFmpeg] decode_slice_header error (last message repeated 299 times)",
+                                  "[FFmpeg] non-existing PPS 0 referenced (last message repeated 299 times)"}));
+    // After the second the text is written again.
+    av_log(nullptr, AV_LOG_ERROR, "decode_slice_header error\n");
+    QCOMPARE(ffmpegLines().size(), 5);
 }
 
 QTEST_GUILESS_MAIN(tst_FfmpegLog)

@@ -29,7 +29,10 @@
 #include <unistd.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavformat/version.h>
+#include <libavutil/md5.h>
 }
 
 namespace {
@@ -155,6 +158,64 @@ bool makeClip(const QStringList &input, const QString &path)
            && ff.exitCode() == 0;
 }
 
+// Every picture of a file decoded with plain libav, as MD5s of its planes;
+// with `wholePictures` the parser is told that each packet holds a whole
+// picture, as the player does for MPEG-TS.
+QStringList decodedPictures(const QString &path, bool wholePictures)
+{
+    QStringList out;
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return {QStringLiteral("open failed")};
+    avformat_find_stream_info(fmt, nullptr);
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&fmt);
+        return {QStringLiteral("no video")};
+    }
+    if (wholePictures) {
+        if (AVCodecParserContext *parser = av_stream_get_parser(fmt->streams[index]))
+            parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    }
+    const AVCodec *codec = avcodec_find_decoder(fmt->streams[index]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[index]->codecpar);
+    dec->thread_count = 1;
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            AVMD5 *md5 = av_md5_alloc();
+            av_md5_init(md5);
+            for (int p = 0; p < 3 && frame->data[p]; ++p) {
+                const int h = p == 0 ? frame->height : (frame->height + 1) / 2;
+                const int w = p == 0 ? frame->width : (frame->width + 1) / 2;
+                for (int y = 0; y < h; ++y)
+                    av_md5_update(md5, frame->data[p] + y * frame->linesize[p], w);
+            }
+            uint8_t digest[16];
+            av_md5_final(md5, digest);
+            av_free(md5);
+            out << QStringLiteral("%1x%2 %3").arg(frame->width).arg(frame->height)
+                       .arg(QString::fromLatin1(QByteArray(reinterpret_cast<char *>(digest), 16).toHex()));
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            drain();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+    return out;
+}
+
 } // namespace
 
 class tst_FFmpegPlayer : public QObject
@@ -182,10 +243,19 @@ private slots:
     void secondUdpProbeFindsTheVideo();
 
     void heartbeatReportsOncePerOutage();
+    void killedSenderIsReportedOnce();
+    void signOfLife_data();
+    void signOfLife();
+    void schemeIsLowerCasedOnlyWhenItIsOne_data();
+    void schemeIsLowerCasedOnlyWhenItIsOne();
+    void wholePicturesComeOutUnchanged_data();
+    void wholePicturesComeOutUnchanged();
+    void logLinesCarryNoQuotes();
     void stopWhileReadBlocked_data();
     void stopWhileReadBlocked();
     void pauseResumesTheSameTask();
     void openOnPausedPlayerEndsTheTask();
+    void aReadFailingWhilePausedKeepsTheDecodeThread();
 
     void openErrors_data();
     void openErrors();
@@ -358,14 +428,14 @@ void tst_FFmpegPlayer::udpStream()
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
     const QImage image = frames.last().at(0).value<QImage>();
     QCOMPARE(image.size(), QSize(640, 360));
-    QCOMPARE(image.format(), QImage::Format_RGBA8888);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
     QVERIFY(hasContent(image));
     QVERIFY(errors.isEmpty());
 
     player.stop();
     QVERIFY(!player.isPlaying());
     QCOMPARE(state.last().at(0).toBool(), false);
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+    QTRY_COMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
 }
 
 void tst_FFmpegPlayer::rtspStream_data()
@@ -481,7 +551,7 @@ void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
     QTRY_VERIFY_WITH_TIMEOUT(frames.last().at(0).value<QImage>().size() == QSize(320, 240),
                              10000);
     const QImage image = frames.last().at(0).value<QImage>();
-    QCOMPARE(image.format(), QImage::Format_RGBA8888);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
     QVERIFY(hasContent(image));
     QVERIFY(player.isPlaying());
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
@@ -552,6 +622,142 @@ void tst_FFmpegPlayer::heartbeatReportsOncePerOutage()
     player.stop();
 }
 
+// A killed sender is one outage: the heartbeat reports it after 3 s, and the
+// read that fails when the UDP socket times out (10 s) reports nothing more,
+// although libavformat hands back one last buffered packet before it fails.
+void tst_FFmpegPlayer::killedSenderIsReportedOnce()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    sender.stop();
+    QElapsedTimer t;
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 6000);
+    qInfo() << "loss reported" << t.elapsed() << "ms after the sender died";
+    QTest::qWait(9000); // past the socket time-out's failed read
+    QVERIFY(LogCapture::count(QStringLiteral("[FFmpegPlayer] av_read_frame 错误:")) >= 1);
+    QCOMPARE(lost.count(), 1);
+    player.stop();
+}
+
+void tst_FFmpegPlayer::signOfLife_data()
+{
+    QTest::addColumn<qint64>("readMs");
+    QTest::addColumn<bool>("previousFailed");
+    QTest::addColumn<bool>("alive");
+    QTest::newRow("steady stream") << qint64(30) << false << true;
+    QTest::newRow("slow source, 1.9 s") << qint64(1900) << false << true;
+    QTest::newRow("after a blocked read (socket time-out)") << qint64(3000) << false << false;
+    QTest::newRow("after the UDP time-out") << qint64(10000) << false << false;
+    QTest::newRow("right after a failed read") << qint64(0) << true << false;
+}
+
+void tst_FFmpegPlayer::signOfLife()
+{
+    QFETCH(qint64, readMs);
+    QFETCH(bool, previousFailed);
+    QFETCH(bool, alive);
+    QCOMPARE(FFmpegPlayer::isSignOfLife(readMs, previousFailed), alive);
+}
+
+void tst_FFmpegPlayer::schemeIsLowerCasedOnlyWhenItIsOne_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("UDP") << "UDP://127.0.0.1:5000?X=Y" << "udp://127.0.0.1:5000?X=Y";
+    QTest::newRow("Rtsp") << "Rtsp://Cam/Live" << "rtsp://Cam/Live";
+    QTest::newRow("scheme with + - .") << "Srt+X.Y-z://H" << "srt+x.y-z://H";
+    QTest::newRow("file path") << "/Data/Rec://A.ts" << "/Data/Rec://A.ts";
+    QTest::newRow("relative path") << "Videos/A://B.TS" << "Videos/A://B.TS";
+    QTest::newRow("leading digit") << "1UDP://x" << "1UDP://x";
+    QTest::newRow("space") << "My Cam://x" << "My Cam://x";
+    QTest::newRow("no scheme") << "/tmp/A.ts" << "/tmp/A.ts";
+    QTest::newRow("only separator") << "://X" << "://X";
+}
+
+void tst_FFmpegPlayer::schemeIsLowerCasedOnlyWhenItIsOne()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, address);
+    QCOMPARE(QString::fromUtf8(FFmpegPlayer::ffmpegAddress(url)), address);
+}
+
+// Passing each MPEG-TS packet on as a whole picture changes no picture:
+// clean, resized mid-stream, truncated and corrupted streams decode to the
+// same pictures as with the parser's own splitting.
+void tst_FFmpegPlayer::wholePicturesComeOutUnchanged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("clean") << "clean";
+    QTest::newRow("size change") << "resize";
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("corrupted") << "corrupted";
+}
+
+void tst_FFmpegPlayer::wholePicturesComeOutUnchanged()
+{
+    QFETCH(QString, kind);
+    QFile f(m_tsFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray ts = f.readAll();
+    if (kind == QLatin1String("resize")) {
+        const QString other = m_dir.filePath(QStringLiteral("small.ts"));
+        QVERIFY(makeClip({"testsrc2=size=176x144:rate=25", "-t", "2", "-c:v", "libx264",
+                          "-preset", "ultrafast", "-g", "25"}, other));
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::ReadOnly));
+        ts += o.readAll() + ts;
+    }
+    QRandomGenerator gen(7);
+    if (kind == QLatin1String("truncated")) {
+        QByteArray cut;
+        for (int i = 0; i + 188 <= ts.size(); i += 188)
+            cut += ts.mid(i, gen.bounded(10) == 0 ? int(gen.bounded(4, 188)) : 188);
+        ts = cut;
+    } else if (kind == QLatin1String("corrupted")) {
+        for (int k = 0; k < 400; ++k)
+            ts[int(gen.bounded(ts.size()))] = char(gen.bounded(256));
+    }
+    const QString path = m_dir.filePath(kind + QStringLiteral(".ts"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(ts);
+    out.close();
+
+    const QStringList split = decodedPictures(path, false);
+    const QStringList whole = decodedPictures(path, true);
+    qInfo().noquote() << kind << ":" << split.size() << "pictures parser-split," << whole.size() << "whole";
+    QVERIFY(split.size() > 10);
+    QCOMPARE(whole, split);
+    if (kind == QLatin1String("resize")) {
+        QVERIFY(split.first().startsWith(QLatin1String("320x240")));
+        QVERIFY(split.filter(QStringLiteral("176x144")).size() > 10);
+    }
+}
+
+// Log lines are the literal and the values, separated by single spaces:
+// no quotes, no escapes.
+void tst_FFmpegPlayer::logLinesCarryNoQuotes()
+{
+    FFmpegPlayer player;
+    QVERIFY(!player.open(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved())));
+    QVERIFY(!player.open(QStringLiteral("/nonexistent/clip.ts")));
+    QVERIFY(player.open(m_tsFile));
+    const QStringList lines = LogCapture::lines();
+    QVERIFY(lines.contains(QStringLiteral("[FFmpegPlayer] 使用解码器: h264")));
+    for (const QString &l : lines) {
+        if (l.startsWith(QLatin1String("[FFmpegPlayer]")))
+            QVERIFY2(!l.contains(QLatin1Char('"')), qPrintable(l));
+    }
+}
+
 void tst_FFmpegPlayer::stopWhileReadBlocked_data()
 {
     QTest::addColumn<QString>("kind");
@@ -597,10 +803,11 @@ void tst_FFmpegPlayer::stopWhileReadBlocked()
     ::kill(pid_t(peer), SIGCONT);
     qInfo() << kind << "stop() with a blocked read took" << ms << "ms";
     QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已退出")), 1);
     // libavformat often answers the abort with a flush of the packet its
-    // parser still held; either way the task reports the interrupted read.
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断")), 1);
+    // parser still held; either way the decode thread reports the
+    // interrupted read, at once.
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(QStringLiteral("[FFmpegPlayer] 读取被中断")), 1, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1, 500);
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 检测到停止标志，退出循环")), 0);
 }
 
@@ -633,7 +840,7 @@ void tst_FFmpegPlayer::pauseResumesTheSameTask()
     player.play(); // already playing: nothing
     QCOMPARE(state.count(), 3);
     player.stop();
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+    QTRY_COMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
 }
 
 void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
@@ -649,7 +856,7 @@ void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
     player.pause();
     QVERIFY(player.open(udpUrl(port)));
     // The idling task was ended before the contexts were replaced.
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+    QTRY_COMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
     // Opening an opened (not playing) player replaces its contexts too.
     QVERIFY(player.open(udpUrl(port)));
     frames.clear();
@@ -658,6 +865,35 @@ void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 2);
     // Destroying a paused player ends its task and frees its contexts.
     player.pause();
+}
+
+// A read that fails while the player is paused no longer ends the decode
+// work: it used to leave its loop, and a play() in the instant before the
+// task had finished started none, leaving "playing" with nothing decoding.
+void tst_FFmpegPlayer::aReadFailingWhilePausedKeepsTheDecodeThread()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY(sender.start());
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(udpUrl(port)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    QVERIFY(sender.suspend());
+    QTest::qWait(300);
+    // The read waiting for the frozen sender comes back without a packet
+    // while the player is paused.
+    player.pause();
+    QTest::qWait(1000);
+    QVERIFY(sender.resume());
+    player.play();
+    frames.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 检测到停止标志，退出循环")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 0);
+    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
+    player.stop();
 }
 
 // ------------------------------------------------------------------- errors
@@ -808,7 +1044,7 @@ void tst_FFmpegPlayer::badInput()
     if (kind == QLatin1String("corrupted"))
         QVERIFY(frames.count() > 0);
     player.stop();
-    QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
+    QTRY_COMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FFmpegPlayer)

@@ -88,6 +88,10 @@ private slots:
     void stopCancelsAPendingRetry();
     void stopCancelsARunningAttempt();
     void stopWhileTheWorkerWaitsForTheGuiThread();
+    void reconnectWithEmptySourceEndsTheWait();
+    void silentUdpSourceIsNoShownError();
+    void anAttemptLeavesTheTimeoutAlone();
+    void logLinesCarryNoQuotes();
 
 private:
     void grab(QQuickWindow &w, QImage *out);
@@ -144,8 +148,9 @@ void tst_VideoRenderer::painting()
 
     // Any other status darkens the picture (black at alpha 150) and shows it.
     QVERIFY(QMetaObject::invokeMethod(item, "onErrorOccurred",
-                                      Q_ARG(QString, QStringLiteral("无法获取流信息"))));
-    QCOMPARE(item->status(), QStringLiteral("错误: 无法获取流信息"));
+                                      Q_ARG(FFmpegPlayer::Error, FFmpegPlayer::Error::NoVideoStream),
+                                      Q_ARG(QString, QStringLiteral("未找到视频流"))));
+    QCOMPARE(item->status(), QStringLiteral("错误: 未找到视频流"));
     grab(window, &img);
     const QColor dark(red.red() * 105 / 255, red.green() * 105 / 255, red.blue() * 105 / 255);
     QVERIFY2(near(img.pixelColor(20, 100), dark),
@@ -228,33 +233,39 @@ void tst_VideoRenderer::properties()
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 视频源已设置:")), 1);
 }
 
+// The item decides by the player's error kind; the texts are only shown.
 void tst_VideoRenderer::errorFilter_data()
 {
+    using E = FFmpegPlayer::Error;
+    QTest::addColumn<FFmpegPlayer::Error>("kind");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("status");   // empty: not shown
     const QString fifty = QString(50, QLatin1Char('x'));
     const QString fiftyOne = QString(51, QLatin1Char('y'));
-    QTest::newRow("50 characters") << fifty << QStringLiteral("错误: ") + fifty;
-    QTest::newRow("51 characters") << fiftyOne << QStringLiteral("错误: ") + QString(47, QLatin1Char('y')) + "...";
-    QTest::newRow("stream info") << "无法获取流信息" << "错误: 无法获取流信息";
-    QTest::newRow("no video") << "未找到视频流" << "错误: 未找到视频流";
-    QTest::newRow("not initialised") << "播放器未初始化" << "错误: 播放器未初始化";
-    QTest::newRow("open video") << "无法打开视频流: Connection refused" << "";
-    QTest::newRow("open udp") << "无法打开UDP流: Invalid data" << "";
-    QTest::newRow("open decoder") << "无法打开解码器: x" << "";
-    QTest::newRow("timeout") << "连接超时" << "";
-    QTest::newRow("socket") << "socket closed" << "";
-    QTest::newRow("Socket is not a connection word") << "Socket closed" << "错误: Socket closed";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("50 characters") << E::NoVideoStream << fifty << QStringLiteral("错误: ") + fifty;
+    QTest::newRow("51 characters") << E::NoVideoStream << fiftyOne
+                                   << QStringLiteral("错误: ") + QString(47, QLatin1Char('y')) + "...";
+    // A silent source: reconnection deals with it, the status keeps its retry text.
+    QTest::newRow("stream info") << E::StreamInfo << "无法获取流信息" << "";
+    QTest::newRow("no video") << E::NoVideoStream << "未找到视频流" << "错误: 未找到视频流";
+    QTest::newRow("not initialised") << E::NotInitialized << "播放器未初始化" << "错误: 播放器未初始化";
+    QTest::newRow("unsupported decoder") << E::UnsupportedDecoder << "不支持的解码器" << "错误: 不支持的解码器";
+    QTest::newRow("copy parameters") << E::CopyParameters << "无法复制编解码器参数" << "错误: 无法复制编解码器参数";
+    QTest::newRow("open video") << E::OpenStream << "无法打开视频流: Connection refused" << "";
+    QTest::newRow("open udp") << E::OpenUdp << "无法打开UDP流: Invalid data" << "";
+    QTest::newRow("open decoder") << E::OpenDecoder << "无法打开解码器: x" << "";
+    QTest::newRow("empty") << E::NoVideoStream << "" << "";
 }
 
 void tst_VideoRenderer::errorFilter()
 {
+    QFETCH(FFmpegPlayer::Error, kind);
     QFETCH(QString, error);
     QFETCH(QString, status);
     VideoRenderer item;
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
-    QVERIFY(QMetaObject::invokeMethod(&item, "onErrorOccurred", Q_ARG(QString, error)));
+    QVERIFY(QMetaObject::invokeMethod(&item, "onErrorOccurred", Q_ARG(FFmpegPlayer::Error, kind),
+                                      Q_ARG(QString, error)));
     if (status.isEmpty()) {
         QCOMPARE(item.status(), QStringLiteral("就绪"));
         QCOMPARE(errors.count(), 0);
@@ -287,7 +298,8 @@ void tst_VideoRenderer::openFailureWithoutReconnect()
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     StatusLog log(&item);
     item.play();
-    QCOMPARE(item.status(), QStringLiteral("连接失败"));
+    QCOMPARE(item.status(), QStringLiteral("正在连接...")); // play() never waits for the open
+    QTRY_COMPARE(item.status(), QStringLiteral("连接失败"));
     QTest::qWait(300); // the player's queued error arrives and is filtered
     QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败"}));
     QCOMPARE(errors.count(), 0);
@@ -306,7 +318,7 @@ void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     StatusLog log(&item);
     item.play();
-    QVERIFY(item.isReconnecting());
+    QTRY_VERIFY(item.isReconnecting());
     QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
     QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败", "连接失败，1秒后重试...",
                                      "重连中... (2/2)", "重连失败，已达最大重试次数"}));
@@ -341,7 +353,7 @@ void tst_VideoRenderer::lossAndRecovery()
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     StatusLog log(&item);
     item.play();
-    QCOMPARE(item.status(), QStringLiteral("播放中"));
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 10000);
     QTRY_VERIFY(item.isPlaying());
 
     sender.stop(); // the cable is pulled
@@ -390,7 +402,7 @@ void tst_VideoRenderer::rtspLossAndRecovery()
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     StatusLog log(&item);
     item.play();
-    QCOMPARE(item.status(), QStringLiteral("播放中"));
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
 
     first.stop(); // the camera goes away
@@ -490,7 +502,7 @@ void tst_VideoRenderer::stopCancelsAPendingRetry()
     item.setReconnectInterval(1000);
     item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     item.play();
-    QCOMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
+    QTRY_COMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
     item.stop();
     QTest::qWait(1500);
     QCOMPARE(item.status(), QStringLiteral("已停止"));
@@ -550,6 +562,86 @@ void tst_VideoRenderer::stopWhileTheWorkerWaitsForTheGuiThread()
     QTest::qWait(500);
     QCOMPARE(item.status(), QStringLiteral("已停止"));
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 重连失败")), 0);
+}
+
+// reconnect() with an empty source during the wait for a retry ends
+// reconnection: the retry is gone, and a later loss is acted on again.
+void tst_VideoRenderer::reconnectWithEmptySourceEndsTheWait()
+{
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.play();
+    QTRY_COMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
+    QVERIFY(item.isReconnecting());
+    item.setSource(QString());
+    item.reconnect();
+    QCOMPARE(item.status(), QStringLiteral("错误: 未设置视频源"));
+    QVERIFY(!item.isReconnecting());
+    QTest::qWait(1500);
+    QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] performReconnect")), 0);
+    QCOMPARE(item.status(), QStringLiteral("错误: 未设置视频源"));
+}
+
+// Nothing arrives on a silent UDP port: "无法获取流信息" is a connection
+// problem like a refused port, left to reconnection, never shown or
+// re-emitted.
+void tst_VideoRenderer::silentUdpSourceIsNoShownError()
+{
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setSource(udpUrl(UdpTsSender::freeUdpPort()));
+    QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
+    StatusLog log(&item);
+    item.play();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("连接失败，1秒后重试..."), 15000);
+    QTest::qWait(300);
+    QCOMPARE(LogCapture::count(QStringLiteral("无法获取流信息")), 1); // logged, not shown
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败", "连接失败，1秒后重试..."}));
+    item.stop();
+}
+
+// An attempt opens with its own 0.5 s RTSP time-out; the player's own
+// time-out, the one a later play() uses, stays what it was.
+void tst_VideoRenderer::anAttemptLeavesTheTimeoutAlone()
+{
+    SilentServer silent;
+    QVERIFY(silent.start());
+    VideoRenderer item;
+    item.setReconnectInterval(1000);
+    item.setRtspTransport(QStringLiteral("tcp"));
+    item.setSource(silent.rtspUrl());
+    auto *player = item.findChild<FFmpegPlayer *>();
+    QVERIFY(player);
+    QCOMPARE(player->timeout(), 3000000);
+    item.reconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，1秒后重试... (1/10)"), 8000);
+    QCOMPARE(player->timeout(), 3000000); // after a failed attempt
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(QStringLiteral("[ReconnectWorker] 开始重连")), 2, 5000);
+    item.stop(); // cancels the second
+    QCOMPARE(player->timeout(), 3000000);
+    item.setTimeout(2000000);
+    item.reconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，1秒后重试... (1/10)"), 8000);
+    QCOMPARE(player->timeout(), 2000000);
+    item.stop();
+}
+
+// Log lines are the literal and the values, separated by single spaces.
+void tst_VideoRenderer::logLinesCarryNoQuotes()
+{
+    VideoRenderer item;
+    item.setSource(QStringLiteral("rtsp://127.0.0.1:1/x"));
+    QVERIFY(QMetaObject::invokeMethod(&item, "onErrorOccurred",
+                                      Q_ARG(FFmpegPlayer::Error, FFmpegPlayer::Error::StreamInfo),
+                                      Q_ARG(QString, QStringLiteral("无法获取流信息"))));
+    const QStringList lines = LogCapture::lines();
+    QVERIFY2(lines.contains(QStringLiteral("[VideoRenderer] 视频源已设置: rtsp://127.0.0.1:1/x")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    const QRegularExpression error(
+        QStringLiteral("^\\[VideoRenderer\\] 错误: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d 无法获取流信息$"));
+    QCOMPARE(lines.filter(error).size(), 1);
 }
 
 QTEST_MAIN(tst_VideoRenderer)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+// Chooses how Qt Quick draws, once, before the first window exists. Where
+// OpenGL is drawn by a software rasterizer (no GPU, e.g. llvmpipe under
+// Xvfb), the scene graph's software adaptation costs the CPU several times
+// less per video picture than OpenGL emulated on it, so it is chosen and
+// said so in one log line. A QT_QUICK_BACKEND set by the user always wins.
+// Threading: GUI thread, after the QGuiApplication is made and before any
+// QQuickWindow.
+namespace QuickBackend {
+
+// The OpenGL renderer string names a software rasterizer. Pure.
+bool isSoftwareRenderer(const QByteArray &renderer);
+
+// Probes the OpenGL renderer and picks the software adaptation when it is
+// software; does nothing when QT_QUICK_BACKEND is set.
+void chooseBeforeFirstWindow();
+
+} // namespace QuickBackend
