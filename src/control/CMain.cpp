@@ -94,11 +94,15 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_staleReplyTimer.setInterval(StaleReplyMs);
     connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
 }
 
 CMain::~CMain()
 {
     deleteLink();
+    m_onlineUpdate.disconnect(this);
+    m_onlineUpdate.complete();
 }
 
 // ---------------------------------------------------------------- links
@@ -286,6 +290,21 @@ void CMain::onShowMessage(const QString &message)
 {
     qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
     setMessage(message);
+}
+
+// ------------------------------------------------ online firmware update
+
+void CMain::beginUpdate()
+{
+    qCDebug(lcControl).noquote() << "begin update";
+    m_onlineUpdate.begin(UpdateSettings::load());
+}
+
+void CMain::completeUpdate()
+{
+    setMessage(QStringLiteral(" "));
+    updateProgress(0);
+    m_onlineUpdate.complete();
 }
 
 void CMain::updateProgress(int percent)
