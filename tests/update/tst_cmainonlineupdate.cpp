@@ -4,6 +4,7 @@
 #include "Spies.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,7 +98,11 @@ void TestCMainOnlineUpdate::updateThenComplete()
     CMain controller;
     QSignalSpy messages(&controller, &CMain::messageChanged);
     QSignalSpy progress(&controller, &CMain::upgradeProgressChanged);
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(QMetaObject::invokeMethod(&controller, "beginUpdate"));
+    // The window stays responsive: nothing waits for the server or the pod.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(controller.upgradeProgress(), 101, 20000);
     QCOMPARE(texts(messages).first(), QStringLiteral("使用端口:") + m_pair->endA());
     QVERIFY(texts(messages).contains(QStringLiteral("串口 %1 客户端收到服务器应答").arg(m_pair->endA())));
