@@ -3,7 +3,9 @@
 #include "ControlLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
+#include "SerialFirmwareUpdate.h"
 #include "TCPCommunication.h"
+#include "UpdateSettings.h"
 
 #include <QDateTime>
 #include <QSerialPortInfo>
@@ -96,6 +98,9 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_communication = createLink(Serial);
     connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
     connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
+    m_serialUpdate = new SerialFirmwareUpdate(this);
+    connect(m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
+    connect(m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
 }
 
 CMain::~CMain()
@@ -246,6 +251,23 @@ void CMain::resetConnection()
     m_isConnected = false;
     emit connectionChanged(false);
     qCDebug(lcControl).noquote() << QStringLiteral("连接重置完成");
+}
+
+// ------------------------------------------------------ firmware update
+
+void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString &filepath)
+{
+    if (m_isConnected && m_connectionType == Serial && m_communication)
+        m_communication->disconnectDevice();
+    m_serialUpdate->start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+}
+
+void CMain::showSerialUpdateMessage(const QString &text)
+{
+    if (text == m_message)
+        emit messageChanged(m_message);
+    else
+        setMessage(text);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)

@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 class ICommunication;
+class SerialFirmwareUpdate;
 
 // The one controller between the interface and the pod: owns the current
 // link (serial or TCP), opens and closes it, turns the pod's replies into
@@ -112,6 +113,11 @@ public:
     Q_INVOKABLE void disconnect();
     Q_INVOKABLE QVariantList getAvailablePorts() const;
     Q_INVOKABLE void resetConnection();
+
+    // Firmware update over a serial port: the file at `filepath` to the
+    // pod's bootloader on `portname`; a serial pod link lets go of its port
+    // first. Progress in upgradeProgress, the outcome in message.
+    Q_INVOKABLE void updateFirmwareByCom(const QString &portname, int baud, const QString &filepath);
 
     // Gimbal motion and zoom.
     Q_INVOKABLE void stopMove();
@@ -282,7 +288,12 @@ private:
     void decodeVersion(const QByteArray &reply);
     void decodeKvnSettings(const QByteArray &reply);
 
+    // The serial firmware update's message: shown again even when it
+    // repeats the last one, so that a second failure is seen as well.
+    void showSerialUpdateMessage(const QString &text);
+
     ICommunication *m_communication = nullptr;
+    SerialFirmwareUpdate *m_serialUpdate = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;

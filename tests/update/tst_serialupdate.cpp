@@ -1,5 +1,5 @@
-#include "BootsimProcess.h"
 #include "SerialFirmwareUpdate.h"
+#include "SimProcess.h"
 #include "SocatPair.h"
 
 #include <QDir>
@@ -44,6 +44,12 @@ private:
 };
 
 namespace {
+
+// The serial bootloader simulator's arguments for `device`.
+QStringList simArgsFor(const QString &device, const QStringList &args)
+{
+    return QStringList{QStringLiteral("--serial"), device} + args;
+}
 
 const QString Answer = QStringLiteral("0123abcd-0000-1111-2222-333344445555");
 constexpr int Baud = 115200;
@@ -145,8 +151,8 @@ void TestSerialUpdate::transfer()
     const QString path = writeFirmware(QStringLiteral("fw.bin"), data);
     const QString received = m_dir.filePath(QStringLiteral("received.bin"));
     QFile::remove(received);
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--out"), received} + simArgs));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--out"), received} + simArgs), QStringLiteral("ready on")));
 
     SerialFirmwareUpdate update;
     QSignalSpy progress(&update, &SerialFirmwareUpdate::progressChanged);
@@ -208,8 +214,8 @@ void TestSerialUpdate::failures()
     QFETCH(QString, answer);
     QFETCH(QString, message);
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(4000));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer} + simArgs));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer} + simArgs), QStringLiteral("ready on")));
 
     SerialFirmwareUpdate update;
     update.setTimeouts(shortTimeouts());
@@ -228,8 +234,8 @@ void TestSerialUpdate::failures()
 void TestSerialUpdate::silenceWithTheRealWait()
 {
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(10));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--silent"), QStringLiteral("boot")}));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--silent"), QStringLiteral("boot")}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
     QElapsedTimer clock;
@@ -243,8 +249,8 @@ void TestSerialUpdate::silenceWithTheRealWait()
 void TestSerialUpdate::secondUpdateRightAfter()
 {
     const QString received = m_dir.filePath(QStringLiteral("again.bin"));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--out"), received}));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--out"), received}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
     for (int round = 1; round <= 2; ++round) {
@@ -263,8 +269,8 @@ void TestSerialUpdate::secondUpdateRightAfter()
 void TestSerialUpdate::alreadyRunning()
 {
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(20000));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer}));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
@@ -360,8 +366,8 @@ void TestSerialUpdate::nonsenseWritesNothingAfterTheEnd()
 void TestSerialUpdate::portLostIsReportedOnce()
 {
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(20000));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--silent"), QStringLiteral("block:3")}));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--silent"), QStringLiteral("block:3")}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
@@ -383,8 +389,8 @@ void TestSerialUpdate::portLostIsReportedOnce()
 void TestSerialUpdate::logLines()
 {
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(2500));
-    BootsimProcess sim;
-    QVERIFY(sim.start(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer}));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
     update.start(m_pair->endA(), Baud, path, Answer);
