@@ -1,6 +1,260 @@
 import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
 
-// Page 6 of the settings drawer: the firmware update.
+// Drawer page 6: the firmware update, online (the controller relays between
+// the pod's bootloader and the upgrade server) and serial (a local file
+// sent over a serial port). Each kind has a start and a reset button, a
+// progress bar and a line with the controller's last message for it.
+// The drawer (id `drawer`) keeps `updateType` (0 none, 1 online, 2 serial)
+// and the language across page changes; shown on its own, the page keeps
+// them itself.
 Item {
     id: firmwareUpdatePage
+
+    // What outlives the page: the drawer when there is one.
+    property QtObject host: typeof drawer !== "undefined" ? drawer : ownState
+    readonly property int updateType: host ? host.updateType : 0
+    readonly property bool english: host ? host.english === true : false
+    // The controller's last message since each kind was started.
+    property string onlineMessage: ""
+    property string serialMessage: ""
+
+    function tr(chinese, englishText) { return english ? englishText : chinese }
+
+    // The local path of a chosen file's address: "file://" goes, and so
+    // does the slash before a drive letter ("/C:/..." is "C:/..."); escaped
+    // characters are decoded.
+    function fileUrlToPath(url) {
+        var text = String(url)
+        if (text.startsWith("file://")) {
+            text = text.substring(7)
+            try { text = decodeURIComponent(text) } catch (e) { }
+        }
+        if (/^\/[A-Za-z]:/.test(text))
+            text = text.substring(1)
+        return text
+    }
+
+    // Filled width of a bar of `barWidth` at `progress` percent.
+    function fillWidth(progress, barWidth) {
+        var w = Math.min(progress, 100) / 100 * barWidth
+        if (isNaN(w))
+            return 0
+        return Math.max(0, Math.min(w, barWidth))
+    }
+
+    function portNames() {
+        var names = cMain.getAvailablePorts()
+        var entries = []
+        for (var i = 0; names && i < names.length; ++i)
+            entries.push(String(names[i]))
+        return entries.length > 0 ? entries : ["无可用端口"]
+    }
+
+    function startOnline() {
+        if (cMain.isConnected)
+            cMain.disconnect()
+        upgradeDelayTimer.start()
+    }
+
+    function startSerial() {
+        var port = updateportslist.displayText
+        var baud = baudField.text
+        var path = pathField.text
+        if (port === "" || baud === "" || path === "")
+            return
+        serialMessage = ""
+        host.updateType = 2
+        comupdateButton.enabled = false
+        cMain.updateFirmwareByCom(port, parseInt(baud, 10), path)
+    }
+
+    QtObject {
+        id: ownState
+        property int updateType: 0
+        property bool english: false
+    }
+
+    Timer {
+        id: upgradeDelayTimer
+        objectName: "upgradeDelayTimer"
+        interval: 5000
+        repeat: false
+        onTriggered: {
+            onlineMessage = ""
+            host.updateType = 1
+            updateButton.enabled = false
+            cMain.beginUpdate()
+        }
+    }
+
+    Timer {
+        id: finishTimer
+        objectName: "finishTimer"
+        interval: 1000
+        repeat: false
+        onTriggered: {
+            cMain.completeUpdate()
+            updateButton.enabled = true
+        }
+    }
+
+    Connections {
+        target: cMain
+        function onUpgradeProgressChanged() {
+            if (cMain.upgradeProgress === 101)
+                finishTimer.start()
+            if (cMain.upgradeProgress === 100)
+                comupdateButton.enabled = true
+        }
+        function onMessageChanged() {
+            if (firmwareUpdatePage.updateType === 1)
+                onlineMessage = cMain.message
+            else if (firmwareUpdatePage.updateType === 2)
+                serialMessage = cMain.message
+        }
+    }
+
+    component Bar: Rectangle {
+        property int kind: 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: 20
+        color: "#1E1E1E"
+        radius: 4
+        border.color: "#3A3A3A"
+        Rectangle {
+            objectName: "fill"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            radius: 4
+            color: "#00AA55"
+            width: firmwareUpdatePage.updateType === parent.kind
+                   ? firmwareUpdatePage.fillWidth(cMain.upgradeProgress, parent.width) : 0
+        }
+    }
+
+    component MessageLine: Text {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 18
+        font.pixelSize: 12
+        color: "#E0E0E0"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    ColumnLayout {
+    id: column
+    anchors.fill: parent
+    spacing: 10
+
+    Item { Layout.preferredHeight: 30 - column.spacing }
+
+    // Online update.
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 3
+        Bar { id: onlineBar; objectName: "onlineBar"; kind: 1 }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            DrawerButton {
+                id: updateButton
+                objectName: "updateButton"
+                Layout.preferredWidth: 85
+                Layout.preferredHeight: 40
+                text: tr("升级", "Update")
+                onClicked: startOnline()
+            }
+            DrawerButton {
+                id: completeButton
+                objectName: "completeButton"
+                Layout.preferredWidth: 85
+                Layout.preferredHeight: 40
+                text: tr("重置", "Reset")
+                onClicked: {
+                    cMain.completeUpdate()
+                    updateButton.enabled = true
+                }
+            }
+        }
+        MessageLine { objectName: "onlineMessageLine"; text: firmwareUpdatePage.onlineMessage }
+    }
+
+    Item { Layout.preferredHeight: 100 - 2 * column.spacing }
+
+    // Serial update.
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 3
+        RowLayout {
+            Layout.fillWidth: true
+            DrawerLabel { text: tr("升级文件", "File Name") }
+            DrawerField {
+                id: pathField
+                objectName: "pathField"
+                Layout.fillWidth: true
+            }
+            DrawerButton {
+                objectName: "openButton"
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 40
+                text: tr("打开", "Open")
+                onClicked: fileDialog.open()
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            DrawerLabel { text: "COM" }
+            DrawerList {
+                id: updateportslist
+                objectName: "updateportslist"
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 20
+                implicitHeight: 20
+                // Filled from the controller each time the list opens.
+                labels: []
+                popup.onAboutToShow: labels = portNames()
+            }
+            DrawerLabel { labelWidth: 45; text: tr("波特率", "Baud") }
+            DrawerField {
+                id: baudField
+                objectName: "baudField"
+                Layout.preferredWidth: 60
+                text: "115200"
+                validator: IntValidator { bottom: 9600; top: 921600 }
+            }
+            DrawerButton {
+                id: comupdateButton
+                objectName: "comupdateButton"
+                Layout.preferredWidth: 60
+                Layout.preferredHeight: 40
+                text: tr("升级", "Update")
+                onClicked: startSerial()
+            }
+            DrawerButton {
+                id: comResetButton
+                objectName: "comResetButton"
+                Layout.preferredWidth: 60
+                Layout.preferredHeight: 40
+                text: tr("重置", "Reset")
+                onClicked: {
+                    host.updateType = 2
+                    comupdateButton.enabled = true
+                }
+            }
+        }
+        Bar { id: serialBar; objectName: "serialBar"; kind: 2 }
+        MessageLine { objectName: "serialMessageLine"; text: firmwareUpdatePage.serialMessage }
+    }
+
+    Item { Layout.fillHeight: true }
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: tr("选择文件", "Select File")
+        nameFilters: [tr("所有文件 (*.*)", "All Files (*.*)"), "Bin Files (*.Txt)"]
+        onAccepted: pathField.text = fileUrlToPath(selectedFile)
+    }
 }

@@ -1,16 +1,21 @@
 #include "CMain.h"
 
+#include "ControlLog.h"
 #include "PodFrames.h"
-#include "PodReplies.h"
 #include "SerialCommunication.h"
+#include "SerialFirmwareUpdate.h"
 #include "TCPCommunication.h"
+#include "UpdateSettings.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QSerialPortInfo>
-#include <QTimer>
+
+namespace P = PodProtocol;
 
 namespace {
+
+// A reply start that no byte has followed for this long is given up.
+constexpr int StaleReplyMs = 100;
 
 QString spacedHex(const QByteArray &bytes)
 {
@@ -23,25 +28,86 @@ bool same(double a, double b)
     return qFuzzyCompare(a, b);
 }
 
+// The telemetry properties that share one notify signal.
+enum TelemetryGroup {
+    AttitudeGroup = 0x01,
+    StatusGroup = 0x02,
+    ZoomGroup = 0x04,
+    TrackingGroup = 0x08,
+    TargetGroup = 0x10,
+    PlaneGroup = 0x20,
+};
+
+// `shown` with the fields that a reply of `type` carries taken from
+// `decoded`: recording, work mode and zoom factor come in type 0x01 only,
+// the aircraft block in type 0x0A only and only when `withPlane`.
+PodReplies::Telemetry merged(PodReplies::Telemetry shown, const PodReplies::Telemetry &decoded,
+                             quint8 type, bool withPlane)
+{
+    shown.yaw = decoded.yaw;
+    shown.pitch = decoded.pitch;
+    shown.roll = decoded.roll;
+    shown.zoomStep = decoded.zoomStep;
+    shown.tracking = decoded.tracking;
+    shown.targetLatitude = decoded.targetLatitude;
+    shown.targetLongitude = decoded.targetLongitude;
+    shown.targetAltitude = decoded.targetAltitude;
+    shown.laserDistance = decoded.laserDistance;
+    if (type == P::Telemetry01Type) {
+        shown.zoom = decoded.zoom;
+        shown.recording = decoded.recording;
+        shown.workMode = decoded.workMode;
+    }
+    if (type == P::Telemetry0AType && withPlane) {
+        shown.planeLatitude = decoded.planeLatitude;
+        shown.planeLongitude = decoded.planeLongitude;
+        shown.planeAltitude = decoded.planeAltitude;
+        shown.planeYaw = decoded.planeYaw;
+    }
+    return shown;
+}
+
+// The groups whose properties differ between `a` and `b`.
+int changedGroups(const PodReplies::Telemetry &a, const PodReplies::Telemetry &b)
+{
+    int groups = 0;
+    if (!same(a.yaw, b.yaw) || !same(a.pitch, b.pitch) || !same(a.roll, b.roll))
+        groups |= AttitudeGroup;
+    if (a.recording != b.recording || a.workMode != b.workMode)
+        groups |= StatusGroup;
+    if (!same(a.zoom, b.zoom) || a.zoomStep != b.zoomStep)
+        groups |= ZoomGroup;
+    if (a.tracking != b.tracking)
+        groups |= TrackingGroup;
+    if (!same(a.targetLatitude, b.targetLatitude) || !same(a.targetLongitude, b.targetLongitude)
+        || !same(a.laserDistance, b.laserDistance) || a.targetAltitude != b.targetAltitude)
+        groups |= TargetGroup;
+    if (!same(a.planeLatitude, b.planeLatitude) || !same(a.planeLongitude, b.planeLongitude)
+        || a.planeAltitude != b.planeAltitude || !same(a.planeYaw, b.planeYaw))
+        groups |= PlaneGroup;
+    return groups;
+}
+
 } // namespace
 
 CMain::CMain(QObject *parent) : QObject(parent)
 {
+    m_staleReplyTimer.setSingleShot(true);
+    m_staleReplyTimer.setInterval(StaleReplyMs);
+    connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
-    // ---- Firmware update set-up (update timer and port handlers) goes here.
+    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
+    m_serialUpdate = new SerialFirmwareUpdate(this);
+    connect(m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
+    connect(m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
 }
 
 CMain::~CMain()
 {
-    if (m_communication) {
-        QObject::disconnect(m_communication, nullptr, this, nullptr);
-        if (m_communication->isConnected())
-            m_communication->disconnectDevice();
-        delete m_communication;
-        m_communication = nullptr;
-    }
-    // ---- Firmware update tear-down (stop and delete the online relay,
-    // ---- then its communicator) goes here.
+    deleteLink();
+    m_onlineUpdate.disconnect(this);
+    m_onlineUpdate.complete();
 }
 
 // ---------------------------------------------------------------- links
@@ -62,9 +128,20 @@ ICommunication *CMain::createLink(ConnectionType type)
     connect(link, &ICommunication::errorOccurred, this, &CMain::handleCommunicationError);
     connect(link, &ICommunication::connectionChanged, this,
             &CMain::handleCommunicationConnectionChanged);
-    // Half a reply from the previous link must not be joined to the next one's bytes.
-    m_replies.clear();
+    clearReplies();
     return link;
+}
+
+// Closes and deletes the current link at once; nothing of it reaches the controller.
+void CMain::deleteLink()
+{
+    if (!m_communication)
+        return;
+    QObject::disconnect(m_communication, nullptr, this, nullptr);
+    if (m_communication->isConnected())
+        m_communication->disconnectDevice();
+    delete m_communication;
+    m_communication = nullptr;
 }
 
 bool CMain::isConnected() const
@@ -100,22 +177,32 @@ void CMain::setConnectionType(const QString &type)
         m_communication = nullptr;
     }
     m_communication = createLink(next);
-    qDebug().noquote() << QStringLiteral("切换到") + name + QStringLiteral("模式");
+    qCDebug(lcControl).noquote() << QStringLiteral("切换到") + name + QStringLiteral("模式");
 }
 
-bool CMain::connectSerial(const QString &portName, int baudRate)
+bool CMain::openLink(ConnectionType type, const QString &address, int setting)
 {
-    setConnectionType(QStringLiteral("Serial"));
-    if (!qobject_cast<SerialCommunication *>(m_communication)) {
-        emit sbusDataError(QStringLiteral("不是串口模式"));
+    setConnectionType(typeName(type));
+    const QMetaObject &wanted =
+        type == TCP ? TCPCommunication::staticMetaObject : SerialCommunication::staticMetaObject;
+    if (!m_communication || !m_communication->metaObject()->inherits(&wanted)) {
+        emit sbusDataError(type == TCP ? QStringLiteral("不是TCP模式") : QStringLiteral("不是串口模式"));
         return false;
     }
-    const bool ok = m_communication->connectDevice(portName, baudRate);
+    // Reopening the same link on another port or host closes the old one
+    // without a disconnection; its half reply must not meet the new bytes.
+    clearReplies();
+    const bool ok = m_communication->connectDevice(address, setting);
     if (ok) {
         m_isConnected = true;
         emit connectionChanged(true);
     }
     return ok;
+}
+
+bool CMain::connectSerial(const QString &portName, int baudRate)
+{
+    return openLink(Serial, portName, baudRate);
 }
 
 bool CMain::connectSerial(const QString &portName)
@@ -125,24 +212,14 @@ bool CMain::connectSerial(const QString &portName)
 
 bool CMain::connectTCP(const QString &address, int port)
 {
-    setConnectionType(QStringLiteral("TCP"));
-    if (!qobject_cast<TCPCommunication *>(m_communication)) {
-        emit sbusDataError(QStringLiteral("不是TCP模式"));
-        return false;
-    }
-    const bool ok = m_communication->connectDevice(address, port);
-    if (ok) {
-        m_isConnected = true;
-        emit connectionChanged(true);
-    }
-    return ok;
+    return openLink(TCP, address, port);
 }
 
 void CMain::disconnect()
 {
-    qDebug() << "CMain::disconnect called";
+    qCDebug(lcControl) << "CMain::disconnect called";
     if (m_isDisconnecting) {
-        qDebug() << "Already disconnecting, skip";
+        qCDebug(lcControl) << "Already disconnecting, skip";
         return;
     }
     m_isDisconnecting = true;
@@ -162,7 +239,7 @@ QVariantList CMain::getAvailablePorts() const
 
 void CMain::resetConnection()
 {
-    qDebug().noquote() << QStringLiteral("=== 重置连接 ===");
+    qCDebug(lcControl).noquote() << QStringLiteral("=== 重置连接 ===");
     if (m_communication) {
         ICommunication *old = m_communication;
         old->disconnectDevice();
@@ -173,15 +250,32 @@ void CMain::resetConnection()
     }
     m_isConnected = false;
     emit connectionChanged(false);
-    qDebug().noquote() << QStringLiteral("连接重置完成");
+    qCDebug(lcControl).noquote() << QStringLiteral("连接重置完成");
+}
+
+// ------------------------------------------------------ firmware update
+
+void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString &filepath)
+{
+    if (m_isConnected && m_connectionType == Serial && m_communication)
+        m_communication->disconnectDevice();
+    m_serialUpdate->start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+}
+
+void CMain::showSerialUpdateMessage(const QString &text)
+{
+    if (text == m_message)
+        emit messageChanged(m_message);
+    else
+        setMessage(text);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)
 {
-    qDebug().noquote() << "CMain::handleCommunicationConnectionChanged - connected:" << connected
-                       << "current m_isConnected:" << m_isConnected;
+    qCDebug(lcControl).noquote() << "CMain::handleCommunicationConnectionChanged - connected:" << connected
+                                 << "current m_isConnected:" << m_isConnected;
     if (m_isConnected == connected) {
-        qDebug().noquote() << QStringLiteral("状态相同，忽略重复信号");
+        qCDebug(lcControl).noquote() << QStringLiteral("状态相同，忽略重复信号");
         return;
     }
     m_isConnected = connected;
@@ -189,13 +283,9 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
     if (connected)
         return;
 
-    qDebug().noquote() << QStringLiteral("连接已断开（CMain）");
-    m_replies.clear();
-    m_kvnIPAddress.clear();
-    m_kvnGateWay.clear();
-    m_kvnBitRateIndex = -1;
-    m_kvnResolutionIndex = -1;
-    m_kvnEncodeTypeIndex = -1;
+    qCDebug(lcControl).noquote() << QStringLiteral("连接已断开（CMain）");
+    clearReplies();
+    m_kvn = PodReplies::KvnSettings();
     emit kvnIPAddressChanged();
     m_versionno.clear();
     emit versionChanged();
@@ -203,7 +293,7 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
 
 void CMain::handleCommunicationError(const QString &error)
 {
-    qDebug().noquote() << QStringLiteral("通信错误:") << error;
+    qCDebug(lcControl).noquote() << QStringLiteral("通信错误:") << error;
     emit sbusDataError(error);
     setMessage(error);
 }
@@ -220,8 +310,23 @@ void CMain::setMessage(const QString &text)
 
 void CMain::onShowMessage(const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("显示:") << message;
+    qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
     setMessage(message);
+}
+
+// ------------------------------------------------ online firmware update
+
+void CMain::beginUpdate()
+{
+    qCDebug(lcControl).noquote() << "begin update";
+    m_onlineUpdate.begin(UpdateSettings::load());
+}
+
+void CMain::completeUpdate()
+{
+    setMessage(QStringLiteral(" "));
+    updateProgress(0);
+    m_onlineUpdate.complete();
 }
 
 void CMain::updateProgress(int percent)
@@ -286,78 +391,78 @@ void CMain::sendShort(quint8 command, quint8 function, int data1, int data2)
 
 // ------------------------------------------------------ command catalogue
 
-void CMain::stopMove() { sendShort(0x00, 0x00); }
-void CMain::moveUp(int speed) { sendShort(0x00, 0x08, 0, speed); }
-void CMain::moveDown(int speed) { sendShort(0x00, 0x10, 0, speed); }
-void CMain::moveLeft(int speed) { sendShort(0x00, 0x04, speed, 0); }
-void CMain::moveRight(int speed) { sendShort(0x00, 0x02, speed, 0); }
-void CMain::moveLeftUp(int xspeed, int yspeed) { sendShort(0x00, 0x0C, xspeed, yspeed); }
-void CMain::moveLeftDown(int xspeed, int yspeed) { sendShort(0x00, 0x14, xspeed, yspeed); }
-void CMain::moveRightUp(int xspeed, int yspeed) { sendShort(0x00, 0x0A, xspeed, yspeed); }
-void CMain::moveRightDown(int xspeed, int yspeed) { sendShort(0x00, 0x12, xspeed, yspeed); }
+void CMain::stopMove() { sendShort(P::MotionCommand, 0x00); }
+void CMain::moveUp(int speed) { sendShort(P::MotionCommand, 0x08, 0, speed); }
+void CMain::moveDown(int speed) { sendShort(P::MotionCommand, 0x10, 0, speed); }
+void CMain::moveLeft(int speed) { sendShort(P::MotionCommand, 0x04, speed, 0); }
+void CMain::moveRight(int speed) { sendShort(P::MotionCommand, 0x02, speed, 0); }
+void CMain::moveLeftUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0C, xspeed, yspeed); }
+void CMain::moveLeftDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x14, xspeed, yspeed); }
+void CMain::moveRightUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0A, xspeed, yspeed); }
+void CMain::moveRightDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x12, xspeed, yspeed); }
 // The pod's own codes: in 0x40, out 0x20, stop 0x60.
-void CMain::zoomIn(int speed) { sendShort(0x00, 0x40, speed, 0); }
-void CMain::zoomOut(int speed) { sendShort(0x00, 0x20, speed, 0); }
-void CMain::zoomStop() { sendShort(0x00, 0x60); }
+void CMain::zoomIn(int speed) { sendShort(P::MotionCommand, 0x40, speed, 0); }
+void CMain::zoomOut(int speed) { sendShort(P::MotionCommand, 0x20, speed, 0); }
+void CMain::zoomStop() { sendShort(P::MotionCommand, 0x60); }
 
-void CMain::pointmoveto(int x, int y) { sendShort(0x10, 0x00, x, y); }
-void CMain::pointtrack(int x, int y) { sendShort(0x11, 0x00, x, y); }
-void CMain::pointtrackstop() { sendShort(0x11, 0x01); }
-void CMain::targetCheckOpen() { sendShort(0x11, 0x02); }
-void CMain::targetCheckClose() { sendShort(0x11, 0x03); }
+void CMain::pointmoveto(int x, int y) { sendShort(P::PointMoveCommand, 0x00, x, y); }
+void CMain::pointtrack(int x, int y) { sendShort(P::TrackCommand, 0x00, x, y); }
+void CMain::pointtrackstop() { sendShort(P::TrackCommand, 0x01); }
+void CMain::targetCheckOpen() { sendShort(P::TrackCommand, 0x02); }
+void CMain::targetCheckClose() { sendShort(P::TrackCommand, 0x03); }
 
-void CMain::takePhoto() { sendShort(0x12, 0x00); }
-void CMain::startRecord() { sendShort(0x12, 0x01); }
-void CMain::stopRecord() { sendShort(0x12, 0x02); }
+void CMain::takePhoto() { sendShort(P::CaptureCommand, 0x00); }
+void CMain::startRecord() { sendShort(P::CaptureCommand, 0x01); }
+void CMain::stopRecord() { sendShort(P::CaptureCommand, 0x02); }
 
-void CMain::modeYawFollow() { sendShort(0x13, 0x00); }
-void CMain::modeYawLock() { sendShort(0x13, 0x01); }
-void CMain::oneKeyDown() { sendShort(0x13, 0x02); }
-void CMain::oneKeyCenter() { sendShort(0x13, 0x03); }
-void CMain::yawCenterOnly() { sendShort(0x13, 0x04); }
-void CMain::pitchDownOnly() { sendShort(0x13, 0x05); }
-void CMain::modeFPV() { sendShort(0x13, 0x06); }
-void CMain::modeUpward() { sendShort(0x13, 0x07); }
-void CMain::modeDownward() { sendShort(0x13, 0x08); }
+void CMain::modeYawFollow() { sendShort(P::GimbalModeCommand, 0x00); }
+void CMain::modeYawLock() { sendShort(P::GimbalModeCommand, 0x01); }
+void CMain::oneKeyDown() { sendShort(P::GimbalModeCommand, 0x02); }
+void CMain::oneKeyCenter() { sendShort(P::GimbalModeCommand, 0x03); }
+void CMain::yawCenterOnly() { sendShort(P::GimbalModeCommand, 0x04); }
+void CMain::pitchDownOnly() { sendShort(P::GimbalModeCommand, 0x05); }
+void CMain::modeFPV() { sendShort(P::GimbalModeCommand, 0x06); }
+void CMain::modeUpward() { sendShort(P::GimbalModeCommand, 0x07); }
+void CMain::modeDownward() { sendShort(P::GimbalModeCommand, 0x08); }
 
-void CMain::setHZH(int type) { sendShort(0x14, 0x00, type, 0); }
-void CMain::setWC(int type) { sendShort(0x15, 0x00, type, 0); }
+void CMain::setHZH(int type) { sendShort(P::PictureInPictureCommand, 0x00, type, 0); }
+void CMain::setWC(int type) { sendShort(P::PaletteCommand, 0x00, type, 0); }
 // Ranging is the one on/off pair that uses functions 1 and 2.
-void CMain::continuousDistanceOpen() { sendShort(0x16, 0x01); }
-void CMain::continuousDistanceClose() { sendShort(0x16, 0x02); }
-void CMain::setRcxZoomTo(int value) { sendShort(0x17, 0x00, value, 0); }
-void CMain::osdOpen() { sendShort(0x19, 0x00); }
-void CMain::osdClose() { sendShort(0x19, 0x01); }
-void CMain::trackAutoZoomOpen() { sendShort(0x1A, 0x00); }
-void CMain::trackAutoZoomClose() { sendShort(0x1A, 0x01); }
-void CMain::laserLightOpen() { sendShort(0x1B, 0x00); }
-void CMain::laserLightClose() { sendShort(0x1B, 0x01); }
-void CMain::electronicZoomOpen() { sendShort(0x1C, 0x00); }
-void CMain::electronicZoomClose() { sendShort(0x1C, 0x01); }
-void CMain::clearFrogOpen() { sendShort(0x1C, 0x05, 0x03, 0); }
-void CMain::clearFrogClose() { sendShort(0x1C, 0x06); }
-void CMain::manualFocusOpen() { sendShort(0x1D, 0x00); }
-void CMain::manualFocusClose() { sendShort(0x1D, 0x01); }
-void CMain::manualFocusNear() { sendShort(0x1D, 0x02); }
-void CMain::manualFocusFar() { sendShort(0x1D, 0x03); }
-void CMain::manualFocusStop() { sendShort(0x1D, 0x04); }
+void CMain::continuousDistanceOpen() { sendShort(P::RangingCommand, 0x01); }
+void CMain::continuousDistanceClose() { sendShort(P::RangingCommand, 0x02); }
+void CMain::setRcxZoomTo(int value) { sendShort(P::ThermalZoomCommand, 0x00, value, 0); }
+void CMain::osdOpen() { sendShort(P::OsdCommand, 0x00); }
+void CMain::osdClose() { sendShort(P::OsdCommand, 0x01); }
+void CMain::trackAutoZoomOpen() { sendShort(P::TrackAutoZoomCommand, 0x00); }
+void CMain::trackAutoZoomClose() { sendShort(P::TrackAutoZoomCommand, 0x01); }
+void CMain::laserLightOpen() { sendShort(P::LaserLightCommand, 0x00); }
+void CMain::laserLightClose() { sendShort(P::LaserLightCommand, 0x01); }
+void CMain::electronicZoomOpen() { sendShort(P::ImageCommand, 0x00); }
+void CMain::electronicZoomClose() { sendShort(P::ImageCommand, 0x01); }
+void CMain::clearFrogOpen() { sendShort(P::ImageCommand, 0x05, 0x03, 0); }
+void CMain::clearFrogClose() { sendShort(P::ImageCommand, 0x06); }
+void CMain::manualFocusOpen() { sendShort(P::ManualFocusCommand, 0x00); }
+void CMain::manualFocusClose() { sendShort(P::ManualFocusCommand, 0x01); }
+void CMain::manualFocusNear() { sendShort(P::ManualFocusCommand, 0x02); }
+void CMain::manualFocusFar() { sendShort(P::ManualFocusCommand, 0x03); }
+void CMain::manualFocusStop() { sendShort(P::ManualFocusCommand, 0x04); }
 
-void CMain::querySbusData() { sendShort(0x1E, 0x00); }
-void CMain::queryVersion() { sendShort(0x1E, 0x02); }
-void CMain::setKjgZoomTo(int value) { sendShort(0x1F, 0x00, value, 0); }
-void CMain::setFrequency(int value) { sendShort(0x20, 0x00, value, 0); }
-void CMain::setProtocl(int type) { sendShort(0x20, 0x01, type, 0); }
-void CMain::rtspRecovery() { sendShort(0x21, 0x00); }
-void CMain::queryKVN() { sendShort(0x21, 0x01); }
-void CMain::gimbalSetOn() { sendShort(0x22, 0x00); }
-void CMain::gimbalSetOff() { sendShort(0x22, 0x01); }
-void CMain::gimbalSetReboot() { sendShort(0x22, 0x02); }
-void CMain::setFrameSize(int index) { sendShort(0x24, 0x00, index, 0); }
+void CMain::querySbusData() { sendShort(P::QueryCommand, 0x00); }
+void CMain::queryVersion() { sendShort(P::QueryCommand, 0x02); }
+void CMain::setKjgZoomTo(int value) { sendShort(P::VisibleZoomCommand, 0x00, value, 0); }
+void CMain::setFrequency(int value) { sendShort(P::TelemetryCommand, 0x00, value, 0); }
+void CMain::setProtocl(int type) { sendShort(P::TelemetryCommand, 0x01, type, 0); }
+void CMain::rtspRecovery() { sendShort(P::NetworkCommand, 0x00); }
+void CMain::queryKVN() { sendShort(P::NetworkCommand, 0x01); }
+void CMain::gimbalSetOn() { sendShort(P::GimbalPowerCommand, 0x00); }
+void CMain::gimbalSetOff() { sendShort(P::GimbalPowerCommand, 0x01); }
+void CMain::gimbalSetReboot() { sendShort(P::GimbalPowerCommand, 0x02); }
+void CMain::setFrameSize(int index) { sendShort(P::FrameSizeCommand, 0x00, index, 0); }
 // D1 carries the direction, D2 the step size (0 small, 1 large).
-void CMain::adjust_left(int size) { sendShort(0x27, 0x00, 0x00, size); }
-void CMain::adjust_right(int size) { sendShort(0x27, 0x00, 0x01, size); }
-void CMain::adjust_up(int size) { sendShort(0x27, 0x00, 0x02, size); }
-void CMain::adjust_down(int size) { sendShort(0x27, 0x00, 0x03, size); }
+void CMain::adjust_left(int size) { sendShort(P::AdjustCommand, 0x00, 0x00, size); }
+void CMain::adjust_right(int size) { sendShort(P::AdjustCommand, 0x00, 0x01, size); }
+void CMain::adjust_up(int size) { sendShort(P::AdjustCommand, 0x00, 0x02, size); }
+void CMain::adjust_down(int size) { sendShort(P::AdjustCommand, 0x00, 0x03, size); }
 
 namespace {
 
@@ -374,11 +479,11 @@ QByteArray lowBytes(const QVariantList &values, int count)
 void CMain::setSbus(const QVariantList &sbus_channels)
 {
     // A short list would leave the pod's map half undefined; refuse it.
-    if (sbus_channels.size() < SbusChannelCount) {
+    if (sbus_channels.size() < P::SbusChannelCount) {
         emit sbusDataError(QStringLiteral("SBUS数据不足24个，未发送"));
         return;
     }
-    sendFrame(PodFrames::longFrame(0x82, lowBytes(sbus_channels, SbusChannelCount)));
+    sendFrame(PodFrames::longFrame(P::SbusMapLongType, lowBytes(sbus_channels, P::SbusChannelCount)));
 }
 
 void CMain::setTime()
@@ -388,119 +493,105 @@ void CMain::setTime()
 
 void CMain::gimbalSetToPitchYaw(int pitch, int yaw)
 {
-    sendFrame(PodFrames::longFrame(0x84, PodFrames::angleBytes(pitch) + PodFrames::angleBytes(yaw)));
+    sendFrame(PodFrames::longFrame(P::AngleLongType, PodFrames::angleBytes(pitch) + PodFrames::angleBytes(yaw)));
 }
 
 void CMain::setKVN(const QVariantList &kvn_channels)
 {
-    if (kvn_channels.size() < KvnFieldCount) {
+    if (kvn_channels.size() < P::KvnFieldCount) {
         emit sbusDataError(QStringLiteral("KVN数据不足11个，未发送"));
         return;
     }
-    sendFrame(PodFrames::longFrame(0x87, lowBytes(kvn_channels, KvnFieldCount)));
+    sendFrame(PodFrames::longFrame(P::KvnLongType, lowBytes(kvn_channels, P::KvnFieldCount)));
 }
 
 // -------------------------------------------------------------- replies
 
+void CMain::clearReplies()
+{
+    m_replies.clear();
+    m_staleReplyTimer.stop();
+}
+
 void CMain::handleDataReceived(const QByteArray &data)
 {
-    const QList<ReplyAssembler::Piece> pieces = m_replies.feed(data);
+    handlePieces(m_replies.feed(data));
+}
+
+// A stray tag that looks like a reply start would hold everything behind it
+// until enough bytes arrive; once the line is quiet it is given up.
+void CMain::handleStaleReplyStart()
+{
+    handlePieces(m_replies.dropStaleHeader());
+}
+
+void CMain::handlePieces(const QList<ReplyAssembler::Piece> &pieces)
+{
     for (const ReplyAssembler::Piece &piece : pieces) {
         if (piece.isReply)
             dispatchReply(piece.bytes);
         else
-            qDebug().noquote() << QStringLiteral("收到未知数据:") << spacedHex(piece.bytes);
+            qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(piece.bytes);
     }
+    if (m_replies.pendingSize() > 0)
+        m_staleReplyTimer.start();
+    else
+        m_staleReplyTimer.stop();
 }
 
 void CMain::dispatchReply(const QByteArray &reply)
 {
+    qCDebug(lcControlReplies).noquote() << "reply:" << spacedHex(reply);
     switch (PodReplies::type(reply)) {
-    case PodReplies::TelemetryType01:
-    case PodReplies::TelemetryType03:
-    case PodReplies::TelemetryType0A:
+    case P::Telemetry01Type:
+    case P::Telemetry03Type:
+    case P::Telemetry0AType:
         decodeTelemetry(reply);
         break;
-    case PodReplies::SbusMapType:
+    case P::SbusMapType:
         decodeSbusConfig(reply);
         break;
-    case PodReplies::VersionType:
+    case P::VersionType:
         decodeVersion(reply);
         break;
-    case PodReplies::KvnSettingsType:
-    case PodReplies::KvnAddressType:
+    case P::KvnSettingsType:
+    case P::KvnAddressType:
         decodeKvnSettings(reply);
         break;
     default:
-        qDebug().noquote() << QStringLiteral("收到未知数据:") << spacedHex(reply);
+        qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(reply);
         break;
     }
 }
 
 void CMain::decodeTelemetry(const QByteArray &reply)
 {
-    const quint8 type = PodReplies::type(reply);
-    const bool full = type == PodReplies::TelemetryType01;
-    const PodReplies::Telemetry t = PodReplies::telemetry(reply);
-
-    if (!same(t.yaw, m_yaw) || !same(t.pitch, m_pitch) || !same(t.roll, m_roll)) {
-        m_yaw = t.yaw;
-        m_pitch = t.pitch;
-        m_roll = t.roll;
+    const PodReplies::Telemetry next =
+        merged(m_telemetry, PodReplies::telemetry(reply), PodReplies::type(reply), m_isEE0A);
+    const int groups = changedGroups(m_telemetry, next);
+    m_telemetry = next;
+    // Each signal once its group is stored, in the order the fields come.
+    if (groups & AttitudeGroup)
         emit attitudeChanged();
-    }
-
-    if (full && (t.recording != m_recording || t.workMode != m_workMode)) {
-        m_recording = t.recording;
-        m_workMode = t.workMode;
+    if (groups & StatusGroup)
         emit statusChanged();
-    }
-
-    if (full) {
-        if (!same(t.zoom, m_zoom) || t.zoomStep != m_zoomint) {
-            m_zoom = t.zoom;
-            m_zoomint = t.zoomStep;
-            emit zoomChanged();
-        }
-    } else if (t.zoomStep != m_zoomint) {
-        // These layouts carry no zoom factor; only the step follows them.
-        m_zoomint = t.zoomStep;
+    if (groups & ZoomGroup)
         emit zoomChanged();
-    }
-
-    if (t.tracking != m_tracking) {
-        m_tracking = t.tracking;
+    if (groups & TrackingGroup)
         emit trackingChanged();
-    }
-
-    if (!same(t.targetLatitude, m_targetLatitude) || !same(t.targetLongitude, m_targetLongitude)
-        || !same(t.laserDistance, m_laserdistance) || t.targetAltitude != m_targetAltitude) {
-        m_targetLatitude = t.targetLatitude;
-        m_targetLongitude = t.targetLongitude;
-        m_targetAltitude = t.targetAltitude;
-        m_laserdistance = t.laserDistance;
+    if (groups & TargetGroup)
         emit targetChanged();
-    }
-
-    if (type == PodReplies::TelemetryType0A && m_isEE0A) {
-        if (!same(t.planeLatitude, m_planeLatitude) || !same(t.planeLongitude, m_planeLongitude)
-            || t.planeAltitude != m_planeAltitude || !same(t.planeYaw, m_planeYaw)) {
-            m_planeLatitude = t.planeLatitude;
-            m_planeLongitude = t.planeLongitude;
-            m_planeAltitude = t.planeAltitude;
-            m_planeYaw = t.planeYaw;
-            emit planeChanged();
-        }
-    }
+    if (groups & PlaneGroup)
+        emit planeChanged();
 }
 
 void CMain::decodeSbusConfig(const QByteArray &reply)
 {
-    const QList<int> channels = PodReplies::sbusChannels(reply, SbusChannelCount);
-    for (int i = 0; i < SbusChannelCount; ++i)
+    const QList<int> channels = PodReplies::sbusChannels(reply, P::SbusChannelCount);
+    for (int i = 0; i < P::SbusChannelCount; ++i)
         m_sbusChannels[i] = channels.at(i);
-    qDebug().noquote() << QString::fromLatin1(reply.toHex());
-    for (int i = 0; i < SbusFunctionCount; ++i)
+    qCDebug(lcControlReplies).noquote() << QString::fromLatin1(reply.toHex());
+    for (int i = 0; i < P::SbusFunctionCount; ++i)
         m_sbusIndex[i] = m_sbusChannels[i];
     emit sbusPitchIndexChanged();
 }
@@ -514,12 +605,12 @@ void CMain::decodeVersion(const QByteArray &reply)
 void CMain::decodeKvnSettings(const QByteArray &reply)
 {
     const PodReplies::KvnSettings s = PodReplies::kvnSettings(reply);
-    m_kvnIPAddress = s.ipAddress;
-    if (PodReplies::type(reply) == PodReplies::KvnSettingsType) {
-        m_kvnBitRateIndex = s.bitRateIndex;
-        m_kvnResolutionIndex = s.resolutionIndex;
-        m_kvnEncodeTypeIndex = s.encodeTypeIndex;
-        m_kvnGateWay = s.gateway;
+    m_kvn.ipAddress = s.ipAddress;
+    if (PodReplies::type(reply) == P::KvnSettingsType) {
+        m_kvn.bitRateIndex = s.bitRateIndex;
+        m_kvn.resolutionIndex = s.resolutionIndex;
+        m_kvn.encodeTypeIndex = s.encodeTypeIndex;
+        m_kvn.gateway = s.gateway;
     }
     emit kvnIPAddressChanged();
 }
@@ -528,15 +619,16 @@ void CMain::decodeKvnSettings(const QByteArray &reply)
 
 QJsonObject CMain::getMapData() const
 {
+    const PodReplies::Telemetry &t = m_telemetry;
     QJsonObject map;
-    map.insert(QStringLiteral("defaultLat"), m_targetLatitude);
-    map.insert(QStringLiteral("defaultLon"), m_targetLongitude);
-    map.insert(QStringLiteral("sharedLat"), m_planeLatitude);
-    map.insert(QStringLiteral("sharedLon"), m_planeLongitude);
-    map.insert(QStringLiteral("dotLat"), m_targetLatitude);
-    map.insert(QStringLiteral("dotLon"), m_targetLongitude);
-    map.insert(QStringLiteral("airplaneHeading"), m_planeYaw);
-    map.insert(QStringLiteral("sectorHeading"), m_yaw + m_planeYaw);
+    map.insert(QStringLiteral("defaultLat"), t.targetLatitude);
+    map.insert(QStringLiteral("defaultLon"), t.targetLongitude);
+    map.insert(QStringLiteral("sharedLat"), t.planeLatitude);
+    map.insert(QStringLiteral("sharedLon"), t.planeLongitude);
+    map.insert(QStringLiteral("dotLat"), t.targetLatitude);
+    map.insert(QStringLiteral("dotLon"), t.targetLongitude);
+    map.insert(QStringLiteral("airplaneHeading"), t.planeYaw);
+    map.insert(QStringLiteral("sectorHeading"), t.yaw + t.planeYaw);
     map.insert(QStringLiteral("sectorAngle"), 45);
     return map;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "OnlineUpdateControl.h"
+#include "PodReplies.h"
 #include "ReplyAssembler.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 class ICommunication;
+class SerialFirmwareUpdate;
 
 // The one controller between the interface and the pod: owns the current
 // link (serial or TCP), opens and closes it, turns the pod's replies into
@@ -72,11 +76,6 @@ public:
     enum ConnectionType { Serial = 0, TCP = 1 };
     Q_ENUM(ConnectionType)
 
-    // Number of SBUS functions with a property of their own, and of raw channels.
-    static constexpr int SbusFunctionCount = 13;
-    static constexpr int SbusChannelCount = 24;
-    static constexpr int KvnFieldCount = 11;
-
 signals:
     void connectionChanged(bool connected);
     void connectionTypeChanged(const QString &type);
@@ -114,6 +113,11 @@ public:
     Q_INVOKABLE void disconnect();
     Q_INVOKABLE QVariantList getAvailablePorts() const;
     Q_INVOKABLE void resetConnection();
+
+    // Firmware update over a serial port: the file at `filepath` to the
+    // pod's bootloader on `portname`; a serial pod link lets go of its port
+    // first. Progress in upgradeProgress, the outcome in message.
+    Q_INVOKABLE void updateFirmwareByCom(const QString &portname, int baud, const QString &filepath);
 
     // Gimbal motion and zoom.
     Q_INVOKABLE void stopMove();
@@ -200,28 +204,30 @@ public:
     // Positions for a map view; a snapshot of the telemetry properties.
     Q_INVOKABLE QJsonObject getMapData() const;
 
-    // ---- Firmware update (serial YMODEM and online): its invokables
-    // ---- (updateFirmwareByCom, beginUpdate, completeUpdate) go here.
+    // Online firmware update: relay between the pod's USB bootloader and
+    // the upgrade server (group "Update" of device_config.ini).
+    Q_INVOKABLE void beginUpdate();
+    Q_INVOKABLE void completeUpdate();
 
     // Property accessors.
     QString message() const { return m_message; }
     void setMessage(const QString &text);
-    double yaw() const { return m_yaw; }
-    double pitch() const { return m_pitch; }
-    double roll() const { return m_roll; }
-    bool recording() const { return m_recording; }
-    QString workMode() const { return m_workMode; }
-    double zoom() const { return m_zoom; }
-    double zoomint() const { return double(m_zoomint); }
-    bool tracking() const { return m_tracking; }
-    double targetLatitude() const { return m_targetLatitude; }
-    double targetLongitude() const { return m_targetLongitude; }
-    int targetAltitude() const { return m_targetAltitude; }
-    double laserdistance() const { return m_laserdistance; }
-    double planeLatitude() const { return m_planeLatitude; }
-    double planeLongitude() const { return m_planeLongitude; }
-    int planeAltitude() const { return m_planeAltitude; }
-    double planeYaw() const { return m_planeYaw; }
+    double yaw() const { return m_telemetry.yaw; }
+    double pitch() const { return m_telemetry.pitch; }
+    double roll() const { return m_telemetry.roll; }
+    bool recording() const { return m_telemetry.recording; }
+    QString workMode() const { return m_telemetry.workMode; }
+    double zoom() const { return m_telemetry.zoom; }
+    double zoomint() const { return double(m_telemetry.zoomStep); }
+    bool tracking() const { return m_telemetry.tracking; }
+    double targetLatitude() const { return m_telemetry.targetLatitude; }
+    double targetLongitude() const { return m_telemetry.targetLongitude; }
+    int targetAltitude() const { return m_telemetry.targetAltitude; }
+    double laserdistance() const { return m_telemetry.laserDistance; }
+    double planeLatitude() const { return m_telemetry.planeLatitude; }
+    double planeLongitude() const { return m_telemetry.planeLongitude; }
+    int planeAltitude() const { return m_telemetry.planeAltitude; }
+    double planeYaw() const { return m_telemetry.planeYaw; }
     bool isEE0A() const { return m_isEE0A; }
     void setIsEE0A(bool value);
     QString versionno() const { return m_versionno; }
@@ -234,11 +240,11 @@ public:
     int languageIndex() const { return m_languageIndex; }
     void setLanguageIndex(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
-    QString kvnIPAddress() const { return m_kvnIPAddress; }
-    QString kvnGateWay() const { return m_kvnGateWay; }
-    int kvnBitRateIndex() const { return m_kvnBitRateIndex; }
-    int kvnResolutionIndex() const { return m_kvnResolutionIndex; }
-    int kvnEncodeTypeIndex() const { return m_kvnEncodeTypeIndex; }
+    QString kvnIPAddress() const { return m_kvn.ipAddress; }
+    QString kvnGateWay() const { return m_kvn.gateway; }
+    int kvnBitRateIndex() const { return m_kvn.bitRateIndex; }
+    int kvnResolutionIndex() const { return m_kvn.resolutionIndex; }
+    int kvnEncodeTypeIndex() const { return m_kvn.encodeTypeIndex; }
     int sbusPitchIndex() const { return m_sbusIndex[0]; }
     int sbusYawIndex() const { return m_sbusIndex[1]; }
     int sbusKjgIndex() const { return m_sbusIndex[2]; }
@@ -267,46 +273,40 @@ private:
     void sendShort(quint8 command, quint8 function, int data1 = 0, int data2 = 0);
     ICommunication *createLink(ConnectionType type);
     static QString typeName(ConnectionType type);
+    // connectSerial and connectTCP: switch to `type`, then open its link.
+    bool openLink(ConnectionType type, const QString &address, int setting);
+    void deleteLink();
 
+    // Forgets a held-back half reply, so that it is never joined to bytes
+    // from another port, device or connection.
+    void clearReplies();
+    void handlePieces(const QList<ReplyAssembler::Piece> &pieces);
+    void handleStaleReplyStart();
     void dispatchReply(const QByteArray &reply);
     void decodeTelemetry(const QByteArray &reply);
     void decodeSbusConfig(const QByteArray &reply);
     void decodeVersion(const QByteArray &reply);
     void decodeKvnSettings(const QByteArray &reply);
 
+    // The serial firmware update's message: shown again even when it
+    // repeats the last one, so that a second failure is seen as well.
+    void showSerialUpdateMessage(const QString &text);
+
     ICommunication *m_communication = nullptr;
+    SerialFirmwareUpdate *m_serialUpdate = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
-    int m_sbusChannels[SbusChannelCount] = {};
+    int m_sbusChannels[PodProtocol::SbusChannelCount] = {};
     QString m_message;
 
-    // Telemetry.
-    double m_laserdistance = 0.0;
-    double m_yaw = 0.0;
-    double m_pitch = 0.0;
-    double m_roll = 0.0;
-    bool m_recording = false;
-    QString m_workMode = QStringLiteral("Unknown");
-    int m_zoomint = 1;
-    double m_zoom = 1.0;
-    bool m_tracking = false;
-    double m_targetLatitude = 0.0;
-    double m_targetLongitude = 0.0;
-    int m_targetAltitude = 0;
-    double m_planeLatitude = 0.0;
-    double m_planeLongitude = 0.0;
-    int m_planeAltitude = 0;
-    double m_planeYaw = 0.0;
+    // Telemetry as last shown; each reply kind updates the fields it carries.
+    PodReplies::Telemetry m_telemetry;
 
     // Identity and configuration.
     QString m_versionno;
-    QString m_kvnIPAddress;
-    QString m_kvnGateWay;
-    int m_kvnBitRateIndex = -1;
-    int m_kvnResolutionIndex = -1;
-    int m_kvnEncodeTypeIndex = -1;
-    int m_sbusIndex[SbusFunctionCount] = {};
+    PodReplies::KvnSettings m_kvn;
+    int m_sbusIndex[PodProtocol::SbusFunctionCount] = {};
 
     // Written by the interface.
     bool m_isTracking = false;
@@ -317,11 +317,11 @@ private:
 
     int m_upgradeProgress = 0;
 
-    // ---- Firmware update members (online: m_updateCommunicator,
-    // ---- m_updateRelay; serial: m_updatePort, m_updateTimer, m_updateState,
-    // ---- m_updateBuffer, m_firmwareData, m_firmwareFile, m_firmwarePath,
-    // ---- m_currentPacket, m_retryCount, m_totalPackets, m_use1K) go here.
-
-    // Cuts the link's byte stream into whole, checked replies.
+    // Cuts the link's byte stream into whole, checked replies; the timer
+    // gives up a held-back start once the line has been quiet for a while.
     ReplyAssembler m_replies;
+    QTimer m_staleReplyTimer;
+
+    // Holds the online update's communicator and relay while one runs.
+    OnlineUpdateControl m_onlineUpdate;
 };

@@ -1,10 +1,14 @@
 #include "SerialCommunication.h"
 
-#include <QDebug>
+#include "LinkLog.h"
+#include "SerialHangUp.h"
+
+#include <QFile>
 #include <QMetaEnum>
 
-#include <poll.h>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,15 @@ const char *errorName(QSerialPort::SerialPortError error)
     return key ? key : "?";
 }
 
+// The device path behind a port name, as QSerialPort resolves it.
+QString systemLocation(const QString &portName)
+{
+    if (portName.startsWith(QLatin1Char('/')) || portName.startsWith(QLatin1String("./"))
+        || portName.startsWith(QLatin1String("../")))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
 } // namespace
 
 SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(parent)
@@ -40,11 +53,47 @@ SerialCommunication::~SerialCommunication()
     if (m_serialPort) {
         // Nothing of the teardown may reach the owner.
         m_serialPort->disconnect(this);
-        if (m_serialPort->isOpen())
-            m_serialPort->close();
+        closePort();
         delete m_serialPort;
         m_serialPort = nullptr;
     }
+    releaseLock();
+}
+
+// Qt's lock file is named after the path, and TIOCEXCL does not stop root:
+// a second link could open the same device under another name (a symlink,
+// /dev/serial/by-id/...) and steal half of the replies. So the device itself
+// is locked, before QSerialPort touches it: a refused opener must not open
+// the line, since its close would reset the line's settings and exclusive
+// flag under the link that owns it.
+bool SerialCommunication::takeLock(const QString &portName)
+{
+    releaseLock();
+    const QByteArray path = QFile::encodeName(systemLocation(portName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno != EBUSY; // a missing device is QSerialPort's to report
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+void SerialCommunication::releaseLock()
+{
+    if (m_lockFd < 0)
+        return;
+    ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+void SerialCommunication::closePort()
+{
+    if (m_serialPort && m_serialPort->isOpen())
+        m_serialPort->close();
+    releaseLock();
 }
 
 void SerialCommunication::createPort()
@@ -57,11 +106,13 @@ void SerialCommunication::createPort()
 bool SerialCommunication::connectDevice(const QString &address, int setting)
 {
     if (m_serialPort && m_serialPort->isOpen()) {
-        qDebug().noquote() << "串口还在打开状态，强制关闭";
-        m_serialPort->close();
+        qCDebug(lcLink).noquote() << "串口还在打开状态，强制关闭";
+        closePort();
     }
     if (!m_serialPort)
         createPort();
+    if (!takeLock(address))
+        return refuseOpen(QStringLiteral("串口已被占用"));
 
     m_serialPort->setPortName(address);
     m_serialPort->setBaudRate(setting, QSerialPort::AllDirections);
@@ -74,24 +125,19 @@ bool SerialCommunication::connectDevice(const QString &address, int setting)
     m_opening = true;
     const bool opened = m_serialPort->open(QIODevice::ReadWrite);
     m_opening = false;
-
-    QString text;
-    if (opened) {
-        // Qt's lock file is named after the path, and TIOCEXCL does not stop
-        // root: a second link could open the same device under another name
-        // (a symlink, /dev/serial/by-id/...) and steal half of the replies.
-        if (::flock(int(m_serialPort->handle()), LOCK_EX | LOCK_NB) == 0) {
-            m_connected = true;
-            emit connectionChanged(true);
-            qDebug().noquote() << "串口连接成功:" << address;
-            return true;
-        }
-        m_serialPort->close();
-        text = QStringLiteral("串口已被占用");
-    } else {
-        text = m_serialPort->errorString();
+    if (!opened) {
+        releaseLock();
+        return refuseOpen(m_serialPort->errorString());
     }
-    qDebug().noquote() << "串口连接失败:" << text;
+    m_connected = true;
+    emit connectionChanged(true);
+    qCDebug(lcLink).noquote() << "串口连接成功:" << address;
+    return true;
+}
+
+bool SerialCommunication::refuseOpen(const QString &text)
+{
+    qCDebug(lcLink).noquote() << "串口连接失败:" << text;
     m_connected = false;
     emit connectionChanged(false);
     emit errorOccurred(text);
@@ -100,11 +146,10 @@ bool SerialCommunication::connectDevice(const QString &address, int setting)
 
 void SerialCommunication::disconnectDevice()
 {
-    if (m_serialPort && m_serialPort->isOpen())
-        m_serialPort->close();
+    closePort();
     m_connected = false;
     emit connectionChanged(false);
-    qDebug().noquote() << "串口已断开";
+    qCDebug(lcLink).noquote() << "串口已断开";
 }
 
 bool SerialCommunication::isConnected() const
@@ -118,7 +163,7 @@ void SerialCommunication::sendData(const QByteArray &data)
         emit errorOccurred(QStringLiteral("串口未连接，无法发送数据"));
         return;
     }
-    qDebug().noquote() << "Serial write:" << data.toHex();
+    qCDebug(lcLinkFrames).noquote() << "Serial write:" << data.toHex();
     m_serialPort->write(data);
 }
 
@@ -135,24 +180,13 @@ void SerialCommunication::handleReadyRead()
     const QByteArray chunk = m_serialPort->readAll();
     if (chunk.isEmpty())
         return;
-    qDebug().noquote() << "串口收到数据:" << chunk.size() << "字节";
+    qCDebug(lcLinkFrames).noquote() << "串口收到数据:" << chunk.size() << "字节";
     emit dataReceived(chunk);
 }
 
-// A read error with nothing in the buffer and a descriptor that is hung up or
-// still flagged readable means the other end is gone: the port's read
-// notifier would fire again at once, for ever.
 bool SerialCommunication::isHangUp() const
 {
-    if (!m_serialPort || !m_serialPort->isOpen() || m_serialPort->bytesAvailable() > 0)
-        return false;
-    const int fd = int(m_serialPort->handle());
-    if (fd < 0)
-        return true;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0)
-        return false; // nothing pending: a passing fault, the line may still work
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLIN)) != 0;
+    return m_serialPort && SerialHangUp::isHungUp(*m_serialPort);
 }
 
 void SerialCommunication::handleError(QSerialPort::SerialPortError error)
@@ -161,12 +195,12 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
         return;
 
     const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
-    qDebug().noquote() << "串口错误:" << text << "错误码:" << errorName(error);
+    qCDebug(lcLink).noquote() << "串口错误:" << text << "错误码:" << errorName(error);
 
     const bool hungUp = error == QSerialPort::ReadError && isHangUp();
     const bool lost = isLostConnectionError(error) || hungUp;
     if (!lost) {
-        qDebug().noquote() << "串口其他错误，连接可能仍在";
+        qCDebug(lcLink).noquote() << "串口其他错误，连接可能仍在";
         emit errorOccurred(text);
         return;
     }
@@ -175,13 +209,13 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
     // news; only an open attempt can fail anew.
     const bool portOpen = m_serialPort && m_serialPort->isOpen();
     if (!portOpen && !m_connected && !m_opening) {
-        qDebug().noquote() << "串口已关闭，忽略";
+        qCDebug(lcLink).noquote() << "串口已关闭，忽略";
         return;
     }
 
     if (portOpen) {
-        m_serialPort->close();
-        qDebug().noquote() << "串口已强制关闭";
+        closePort();
+        qCDebug(lcLink).noquote() << "串口已强制关闭";
     }
     if (m_connected) {
         m_connected = false;

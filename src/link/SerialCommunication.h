@@ -30,8 +30,16 @@ private slots:
 private:
     void createPort();
     bool isHangUp() const;
+    // Takes the exclusive lock on the device behind `portName`; false when
+    // another link holds it.
+    bool takeLock(const QString &portName);
+    void releaseLock();
+    // Closes the port, if open, and gives up its lock.
+    void closePort();
+    bool refuseOpen(const QString &text);
 
     QSerialPort *m_serialPort = nullptr;
     bool m_connected = false;
     bool m_opening = false; // inside connectDevice's open()
+    int m_lockFd = -1;      // holds the device's lock while the port is open
 };

@@ -1,6 +1,8 @@
 #include "TCPCommunication.h"
 
-#include <QDebug>
+#include "LinkLog.h"
+
+#include <sys/socket.h>
 
 namespace {
 constexpr int kConnectTimeoutMs = 3000;
@@ -14,8 +16,15 @@ TCPCommunication::TCPCommunication(QObject *parent) : ICommunication(parent)
 TCPCommunication::~TCPCommunication()
 {
     if (m_socket) {
-        // A dying link tells nobody: no orderly close, no signals.
+        // A dying link tells nobody: no signals, and no orderly close either.
+        // QTcpSocket::abort() alone ends with a plain close(), which the pod
+        // reads as an orderly end; a zero linger makes it a reset.
         m_socket->blockSignals(true);
+        const qintptr fd = m_socket->socketDescriptor();
+        if (fd >= 0) {
+            const linger reset{1, 0};
+            ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
         m_socket->abort();
         delete m_socket;
         m_socket = nullptr;
@@ -38,7 +47,7 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
         createSocket();
 
     setLowDelay();
-    qDebug().noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
+    qCDebug(lcLink).noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
     m_socket->connectToHost(address, quint16(setting), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 
     // handleConnected() runs inside the wait and sets no-delay on the now
@@ -46,7 +55,7 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
     if (m_socket->waitForConnected(kConnectTimeoutMs)) {
         m_connected = true;
         emit connectionChanged(true);
-        qDebug().noquote() << "TCP连接成功";
+        qCDebug(lcLink).noquote() << "TCP连接成功";
         return true;
     }
 
@@ -83,7 +92,7 @@ void TCPCommunication::sendData(const QByteArray &data)
         emit errorOccurred(QStringLiteral("TCP未连接"));
         return;
     }
-    qDebug().noquote() << "TCP发送:" << QString::fromLatin1(data.toHex(' ').toUpper());
+    qCDebug(lcLinkFrames).noquote() << "TCP发送:" << QString::fromLatin1(data.toHex(' ').toUpper());
     m_socket->write(data);
     m_socket->flush();
 }
@@ -103,7 +112,7 @@ void TCPCommunication::handleReadyRead()
 void TCPCommunication::handleError(QAbstractSocket::SocketError error)
 {
     const QString text = m_socket->errorString();
-    qDebug().noquote() << "TCP错误:" << text;
+    qCDebug(lcLink).noquote() << "TCP错误:" << text;
     // A closing peer is reported by handleDisconnected(), a connect
     // time-out by connectDevice().
     if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::SocketTimeoutError)
@@ -129,15 +138,15 @@ void TCPCommunication::handleConnected()
         return;
     m_connected = true;
     emit connectionChanged(true);
-    qDebug().noquote() << "TCP连接成功";
+    qCDebug(lcLink).noquote() << "TCP连接成功";
 }
 
 void TCPCommunication::handleDisconnected()
 {
-    qDebug().noquote() << "handleDisconnected called";
+    qCDebug(lcLink).noquote() << "handleDisconnected called";
     if (!m_connected)
         return;
     m_connected = false;
     emit connectionChanged(false);
-    qDebug().noquote() << "TCP连接断开";
+    qCDebug(lcLink).noquote() << "TCP连接断开";
 }

@@ -1,3 +1,5 @@
+#include "PeerProcess.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -5,7 +7,7 @@
 
 // Starts the real executable: the start-up sequence, the module load and
 // the exit code when the main document cannot be created.
-class tst_Startup : public QObject
+class TestStartup : public QObject
 {
     Q_OBJECT
 
@@ -14,10 +16,11 @@ private slots:
     void startsAndPublishesController();
 };
 
-void tst_Startup::brokenDocumentExitsWithMinusOne()
+void TestStartup::brokenDocumentExitsWithMinusOne()
 {
     QTemporaryDir dir;
     QProcess app;
+    PeerProcess::killWithParent(app);
     app.setWorkingDirectory(dir.path());
     app.start(QStringLiteral(BROKEN_APP_BINARY), {});
     QVERIFY(app.waitForStarted());
@@ -29,7 +32,7 @@ void tst_Startup::brokenDocumentExitsWithMinusOne()
     QVERIFY2(err.contains(QStringLiteral("NoSuchItem")), qPrintable(err));
 }
 
-void tst_Startup::startsAndPublishesController()
+void TestStartup::startsAndPublishesController()
 {
     QTemporaryDir dir;
     // Keep the program's defaults (a pod's address) out of the test: point
@@ -40,8 +43,13 @@ void tst_Startup::startsAndPublishesController()
                  "[TCP]\ndeviceIp=127.0.0.1\ndevicePort=9\n");
     config.close();
     QProcess app;
+    PeerProcess::killWithParent(app);
     app.setWorkingDirectory(dir.path());
     app.setProcessChannelMode(QProcess::MergedChannels);
+    // The scene graph reports itself once a window of the document exists.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
+    app.setProcessEnvironment(env);
     app.start(QStringLiteral(APP_BINARY), {});
     QVERIFY(app.waitForStarted());
     // Still running after the document is loaded: it did not fail to start.
@@ -49,11 +57,14 @@ void tst_Startup::startsAndPublishesController()
     app.terminate();
     app.waitForFinished(5000);
     const QString out = QString::fromUtf8(app.readAll());
+    // A document was loaded and made its window: a process that loaded
+    // nothing would pass every check below.
+    QVERIFY2(out.contains(QStringLiteral("qt.scenegraph.general")), qPrintable(out));
     // The controller is published before the load: no binding sees it missing.
     QVERIFY2(!out.contains(QStringLiteral("cMain is not defined")), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("ReferenceError")), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("qrc:/qt/qml/podscope/")), qPrintable(out));
 }
 
-QTEST_GUILESS_MAIN(tst_Startup)
+QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -26,6 +26,10 @@ private slots:
     void tcpReplySplitOverReads();
     void disconnectGuard();
     void resetConnectionAlwaysAnnounces();
+    void resetConnectionUnhooksTheOldLink();
+    void halfReplyIsForgotten_data();
+    void halfReplyIsForgotten();
+    void serialReopenOnAnotherPortStartsClean();
     void duplicateDisconnectIgnored();
     void sendWhileDisconnected();
     void linkErrors_data();
@@ -123,7 +127,8 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QCOMPARE(types.at(0).at(0).toString(), QStringLiteral("TCP"));
     QVERIFY(main.isConnected());
     QVERIFY(main.property("isConnected").toBool());
-    QVERIFY(changes.count() >= 1);
+    // The link's own announcement passes through, then the controller's.
+    QCOMPARE(changes.count(), 2);
     for (const auto &args : changes)
         QCOMPARE(args.at(0).toBool(), true);
 
@@ -262,6 +267,8 @@ void TestCMainConnection::resetConnectionAlwaysAnnounces()
     QCOMPARE(types.count(), 0);
     QCOMPARE(main.connectionType(), QStringLiteral("TCP"));
     // The old link goes through the event loop, the new one is TCP too.
+    QVERIFY(!old.isNull());
+    QVERIFY(link(main) != old.data());
     QTRY_VERIFY(old.isNull());
     QVERIFY(link(main));
     QCOMPARE(link(main)->communicationType(), QStringLiteral("TCP"));
@@ -274,6 +281,97 @@ void TestCMainConnection::resetConnectionAlwaysAnnounces()
     main.resetConnection();
     QVERIFY(!main.isConnected());
     QCOMPARE(changes.last().at(0).toBool(), false);
+}
+
+void TestCMainConnection::resetConnectionUnhooksTheOldLink()
+{
+    CMain main;
+    QPointer<ICommunication> old = link(main);
+    main.resetConnection();
+    QVERIFY(!old.isNull());
+    QSignalSpy versions(&main, &CMain::versionChanged);
+    QSignalSpy changes(&main, &CMain::connectionChanged);
+    QSignalSpy errors(&main, &CMain::sbusDataError);
+
+    // Whatever the old link still says before it goes reaches nobody.
+    emit old->dataReceived(withSum("EE060B002E0102030405"));
+    emit old->connectionChanged(true);
+    emit old->errorOccurred(QStringLiteral("late"));
+    QCOMPARE(versions.count(), 0);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(main.versionno(), QString());
+}
+
+void TestCMainConnection::halfReplyIsForgotten_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::newRow("disconnection") << "disconnection";
+    QTest::newRow("reset") << "reset";
+    QTest::newRow("type switch") << "type switch";
+}
+
+// A half reply, then an event that ends the line, then bytes that would
+// complete it: they belong to another connection and must not be joined.
+void TestCMainConnection::halfReplyIsForgotten()
+{
+    QFETCH(QString, between);
+    const QByteArray version = withSum("EE060B002E0102030405");
+    CMain main;
+    // Only the disconnection row is connected first: a reset or a switch
+    // from an idle link announces no change, so its own clearing counts.
+    const bool disconnection = between == QLatin1String("disconnection");
+    if (disconnection)
+        QVERIFY(invokeByName(&main, "handleCommunicationConnectionChanged", {true}));
+    QVERIFY(invokeByName(&main, "handleDataReceived", {version.left(5)}));
+    if (disconnection) {
+        QVERIFY(invokeByName(&main, "handleCommunicationConnectionChanged", {false}));
+    } else if (between == QLatin1String("reset")) {
+        main.resetConnection();
+    } else {
+        main.setConnectionType(QStringLiteral("TCP"));
+    }
+    QSignalSpy versions(&main, &CMain::versionChanged);
+    QVERIFY(invokeByName(&main, "handleDataReceived", {version.mid(5)}));
+    QCOMPARE(versions.count(), 0);
+
+    // The next whole reply is read as usual.
+    QVERIFY(invokeByName(&main, "handleDataReceived", {version}));
+    QCOMPARE(versions.count(), 1);
+    QCOMPARE(main.versionno(), QStringLiteral("T-KV32-0102030405"));
+}
+
+// Port A sends half a version reply; the operator connects to port B, whose
+// device sends bytes that would complete it. No version may be assembled
+// from two devices.
+void TestCMainConnection::serialReopenOnAnotherPortStartsClean()
+{
+    SocatPair a, b;
+    if (!a.start() || !b.start())
+        QSKIP("socat could not make two pty pairs");
+    QSerialPort podA, podB;
+    podA.setPortName(a.endB());
+    podB.setPortName(b.endB());
+    QVERIFY(podA.open(QIODevice::ReadWrite));
+    QVERIFY(podB.open(QIODevice::ReadWrite));
+
+    CMain main;
+    QVERIFY(main.connectSerial(a.endA()));
+    QSignalSpy fromA(link(main), &ICommunication::dataReceived);
+    QSignalSpy versions(&main, &CMain::versionChanged);
+    const QByteArray version = withSum("EE060B002E0102030405");
+    podA.write(version.left(5));
+    QVERIFY(podA.waitForBytesWritten(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(fromA.count(), 1, 3000);
+
+    QVERIFY(main.connectSerial(b.endA()));
+    QSignalSpy fromB(link(main), &ICommunication::dataReceived);
+    podB.write(version.mid(5));
+    QVERIFY(podB.waitForBytesWritten(1000));
+    QTRY_COMPARE_WITH_TIMEOUT(fromB.count(), 1, 3000);
+    QTest::qWait(50);
+    QCOMPARE(versions.count(), 0);
+    QCOMPARE(main.versionno(), QString());
 }
 
 void TestCMainConnection::duplicateDisconnectIgnored()
@@ -406,7 +504,7 @@ void TestCMainConnection::serialBurst()
     QSignalSpy changes(&main, &CMain::connectionChanged);
     QVERIFY(main.connectSerial(pair.endA()));
     QVERIFY(main.isConnected());
-    QVERIFY(changes.count() >= 1);
+    QCOMPARE(changes.count(), 2);
 
     QSerialPort pod;
     pod.setPortName(pair.endB());

@@ -124,6 +124,11 @@ void TestCMainFrames::frames_data()
     QTest::newRow("adjust_right(1)") << QByteArray("adjust_right") << QVariantList{1} << QByteArray::fromHex("FF01270001012A") << QString();
     QTest::newRow("adjust_up(0)") << QByteArray("adjust_up") << QVariantList{0} << QByteArray::fromHex("FF01270002002A") << QString();
     QTest::newRow("adjust_down(1)") << QByteArray("adjust_down") << QVariantList{1} << QByteArray::fromHex("FF01270003012C") << QString();
+    // Other sizes go out as their low 8 bits, like every one-byte argument.
+    QTest::newRow("adjust_left(2)") << QByteArray("adjust_left") << QVariantList{2} << QByteArray::fromHex("FF01270000022A") << QString();
+    QTest::newRow("adjust_right(257)") << QByteArray("adjust_right") << QVariantList{257} << QByteArray::fromHex("FF01270001012A") << QString();
+    QTest::newRow("adjust_up(-1)") << QByteArray("adjust_up") << QVariantList{-1} << QByteArray::fromHex("FF01270002FF29") << QString();
+    QTest::newRow("adjust_down(-1)") << QByteArray("adjust_down") << QVariantList{-1} << QByteArray::fromHex("FF01270003FF2A") << QString();
     QTest::newRow("moveUp(-1)") << QByteArray("moveUp") << QVariantList{-1} << QByteArray::fromHex("FF01000800FF08") << QString();
 
     QVariantList sbus;

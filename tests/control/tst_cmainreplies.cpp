@@ -16,6 +16,8 @@ class TestCMainReplies : public QObject
 private slots:
     void replies_data();
     void replies();
+    void staleReplyStartIsGivenUp_data();
+    void staleReplyStartIsGivenUp();
     void mapData();
 };
 
@@ -38,6 +40,24 @@ void feed(CMain &main, const QByteArray &bytes)
 {
     QVERIFY(invokeByName(&main, "handleDataReceived", {bytes}));
 }
+
+// Every line the controller logs while it is alive, instead of the output.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 Tele base() { return Tele(); }
 Tele with(const std::function<void(Tele &)> &f)
@@ -269,11 +289,50 @@ void TestCMainReplies::replies()
         const char *n = name;
         connect(&main, signal, this, [&got, n]() { got << QString::fromLatin1(n); });
     }
-    if (!log.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, log.toUtf8().constData());
-    feed(main, reply);
+    QStringList logged;
+    {
+        const LogCapture capture;
+        feed(main, reply);
+        logged = capture.lines();
+    }
+    // Exactly the expected line, or nothing at all.
+    QCOMPARE(logged, log.isEmpty() ? QStringList() : QStringList{log});
     QCOMPARE(got, emitted);
     checkProperties(main, expect);
+}
+
+void TestCMainReplies::staleReplyStartIsGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("stale");
+    const QByteArray tag = QByteArray::fromHex("EE011D");
+    QTest::newRow("telemetry tag") << tag;
+    QTest::newRow("longest tag") << QByteArray::fromHex("EE0A31");
+    QTest::newRow("two stale tags") << tag + tag;
+}
+
+// A stray tag that looks like a reply start, then a whole reply, then
+// silence: the tag is given up and the reply behind it decoded.
+void TestCMainReplies::staleReplyStartIsGivenUp()
+{
+    QFETCH(QByteArray, stale);
+    const QByteArray version = withSum("EE060B002E0102030405");
+    CMain main;
+    QSignalSpy versions(&main, &CMain::versionChanged);
+    feed(main, stale + version);
+    QCOMPARE(versions.count(), 0); // it might still be the telemetry's start
+    QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 2000);
+    QCOMPARE(main.versionno(), QStringLiteral("T-KV32-0102030405"));
+    QCOMPARE(main.yaw(), 0.0);
+
+    // Bytes that keep coming keep a reply start waiting for its end.
+    QSignalSpy attitude(&main, &CMain::attitudeChanged);
+    const QByteArray t = telemetry(0x01, with([](Tele &t) { t.yaw = 100; }));
+    for (int i = 0; i < t.size(); i += 4) {
+        feed(main, t.mid(i, 4));
+        QTest::qWait(30);
+    }
+    QCOMPARE(attitude.count(), 1);
+    QCOMPARE(main.yaw(), 10.0);
 }
 
 void TestCMainReplies::mapData()

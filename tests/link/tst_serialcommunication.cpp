@@ -1,4 +1,6 @@
 #include "SerialCommunication.h"
+#include "LinkLog.h"
+#include "Spies.h"
 #include "SocatPair.h"
 
 #include <QFileInfo>
@@ -9,13 +11,20 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 // The serial link over a real pty pair made by socat: the link opens end A,
 // the test plays the pod on end B.
-class TstSerialCommunication : public QObject
+using Spies::joined;
+using Spies::states;
+
+class TestSerialCommunication : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -38,50 +47,40 @@ private slots:
 
 private:
     bool openPeer(SocatPair &pair, QSerialPort &peer);
-    static QList<bool> states(const QSignalSpy &spy);
-    static QByteArray joined(const QSignalSpy &spy);
 
     std::unique_ptr<SocatPair> m_pair;
     std::unique_ptr<SerialCommunication> m_link;
 };
 
-void TstSerialCommunication::init()
+void TestSerialCommunication::initTestCase()
+{
+    // Per-frame lines are off unless asked for; the tests read them.
+    QVERIFY(!lcLinkFrames().isDebugEnabled());
+    QVERIFY(lcLink().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
+}
+
+void TestSerialCommunication::init()
 {
     m_pair = std::make_unique<SocatPair>();
     QVERIFY2(m_pair->start(), qPrintable(m_pair->errorString()));
     m_link = std::make_unique<SerialCommunication>();
 }
 
-void TstSerialCommunication::cleanup()
+void TestSerialCommunication::cleanup()
 {
     m_link.reset();
     m_pair.reset();
 }
 
-bool TstSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
+bool TestSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
 {
     peer.setPortName(pair.endB());
     peer.setBaudRate(115200);
     return peer.open(QIODevice::ReadWrite);
 }
 
-QList<bool> TstSerialCommunication::states(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
-
-QByteArray TstSerialCommunication::joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const QList<QVariant> &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-void TstSerialCommunication::opensAndAnnounces()
+void TestSerialCommunication::opensAndAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -103,7 +102,7 @@ void TstSerialCommunication::opensAndAnnounces()
     QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
 }
 
-void TstSerialCommunication::sentBytesArriveUnchanged_data()
+void TestSerialCommunication::sentBytesArriveUnchanged_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("logged");
@@ -119,7 +118,7 @@ void TstSerialCommunication::sentBytesArriveUnchanged_data()
     }() << QString();
 }
 
-void TstSerialCommunication::sentBytesArriveUnchanged()
+void TestSerialCommunication::sentBytesArriveUnchanged()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, logged);
@@ -137,7 +136,7 @@ void TstSerialCommunication::sentBytesArriveUnchanged()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
+void TestSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("short reply") << QByteArray::fromHex("ff0110008080 11");
@@ -153,7 +152,7 @@ void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged_data()
     QTest::newRow("single zero byte") << QByteArray(1, '\0');
 }
 
-void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
+void TestSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
 {
     QFETCH(QByteArray, data);
     QSerialPort peer;
@@ -169,7 +168,7 @@ void TstSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
         QVERIFY(!args.at(0).toByteArray().isEmpty());
 }
 
-void TstSerialCommunication::openFailure_data()
+void TestSerialCommunication::openFailure_data()
 {
     // Names inside a private directory: Qt's lock files are named after the
     // path, so a fixed name would collide between parallel runs.
@@ -182,7 +181,7 @@ void TstSerialCommunication::openFailure_data()
                                << QSerialPort::UnsupportedOperationError;
 }
 
-void TstSerialCommunication::openFailure()
+void TestSerialCommunication::openFailure()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, createFile);
@@ -212,29 +211,41 @@ void TstSerialCommunication::openFailure()
     QCOMPARE(errors.last().at(0).toString(), port->errorString());
 }
 
-void TstSerialCommunication::secondOpenerIsRefused()
+void TestSerialCommunication::secondOpenerIsRefused()
 {
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 9600));
+    auto *port = m_link->findChild<QSerialPort *>();
+    QVERIFY(port);
+    const int fd = int(port->handle());
+    // What a refused opener must leave alone: the line's exclusive flag and speed.
+    auto exclusive = [fd] {
+        int flag = -1;
+        return ::ioctl(fd, TIOCGEXCL, &flag) == 0 ? flag : -1;
+    };
+    auto speed = [fd] {
+        termios t{};
+        return ::tcgetattr(fd, &t) == 0 ? cfgetospeed(&t) : speed_t(0);
+    };
+    QCOMPARE(exclusive(), 1);
+    QCOMPARE(speed(), speed_t(B9600));
 
-    // Through the same name Qt's lock file refuses the second opener.
-    SerialCommunication second;
-    QSignalSpy errors(&second, &ICommunication::errorOccurred);
-    QVERIFY(!second.connectDevice(m_pair->endA(), 115200));
-    QVERIFY(!errors.isEmpty());
-    QVERIFY(!second.isConnected());
-
-    // Through another name of the same device (the pty behind the link)
-    // the link's own lock refuses it, root or not.
+    // Through the same name, and through another name of the same device
+    // (the pty behind the link), the second opener is refused, root or not.
     const QString target = QFileInfo(m_pair->endA()).symLinkTarget();
     QVERIFY(!target.isEmpty());
+    for (const QString &name : {target, m_pair->endA()}) {
+        SerialCommunication other;
+        QSignalSpy errors(&other, &ICommunication::errorOccurred);
+        QVERIFY(!other.connectDevice(name, 115200));
+        QVERIFY(!other.isConnected());
+        // The first link is untouched by the attempt.
+        QVERIFY(m_link->isConnected());
+        QCOMPARE(exclusive(), 1);
+        QCOMPARE(speed(), speed_t(B9600));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("串口已被占用"));
+    }
     SerialCommunication third;
-    QSignalSpy thirdErrors(&third, &ICommunication::errorOccurred);
-    QVERIFY(!third.connectDevice(target, 115200));
-    QVERIFY(!third.isConnected());
-    QVERIFY(!thirdErrors.isEmpty());
-
-    // The first link is untouched by both attempts.
-    QVERIFY(m_link->isConnected());
     QSerialPort peer;
     QVERIFY(openPeer(*m_pair, peer));
     QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
@@ -246,7 +257,7 @@ void TstSerialCommunication::secondOpenerIsRefused()
     QVERIFY(third.connectDevice(target, 115200));
 }
 
-void TstSerialCommunication::reconnectLeavesOnlySecondPortOpen()
+void TestSerialCommunication::reconnectLeavesOnlySecondPortOpen()
 {
     SocatPair other;
     QVERIFY2(other.start(), qPrintable(other.errorString()));
@@ -282,7 +293,7 @@ void TstSerialCommunication::reconnectLeavesOnlySecondPortOpen()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::sendWhileClosed_data()
+void TestSerialCommunication::sendWhileClosed_data()
 {
     QTest::addColumn<QString>("before");
     QTest::newRow("never opened") << QString();
@@ -290,7 +301,7 @@ void TstSerialCommunication::sendWhileClosed_data()
     QTest::newRow("after hang-up") << QStringLiteral("hangup");
 }
 
-void TstSerialCommunication::sendWhileClosed()
+void TestSerialCommunication::sendWhileClosed()
 {
     QFETCH(QString, before);
     if (!before.isEmpty()) {
@@ -310,7 +321,7 @@ void TstSerialCommunication::sendWhileClosed()
     QCOMPARE(changed.count(), 0);
 }
 
-void TstSerialCommunication::disconnectDeviceAlwaysAnnounces()
+void TestSerialCommunication::disconnectDeviceAlwaysAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -326,7 +337,7 @@ void TstSerialCommunication::disconnectDeviceAlwaysAnnounces()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstSerialCommunication::otherPortErrorKeepsLinkOpen()
+void TestSerialCommunication::otherPortErrorKeepsLinkOpen()
 {
     // A pty has no modem lines: asking for DTR is a real port error that
     // leaves the line itself working.
@@ -352,7 +363,7 @@ void TstSerialCommunication::otherPortErrorKeepsLinkOpen()
     QCOMPARE(got, QByteArray("still"));
 }
 
-void TstSerialCommunication::lateLossNotificationsAreNotReported()
+void TestSerialCommunication::lateLossNotificationsAreNotReported()
 {
     // The port repeats a resource error as the notifications it had queued
     // come in; only the first one is news.
@@ -379,7 +390,7 @@ void TstSerialCommunication::lateLossNotificationsAreNotReported()
     QVERIFY(!errors.isEmpty());
 }
 
-void TstSerialCommunication::hangUpIsOneLostConnection_data()
+void TestSerialCommunication::hangUpIsOneLostConnection_data()
 {
     QTest::addColumn<bool>("writePending");
     QTest::newRow("idle line") << false;
@@ -387,7 +398,7 @@ void TstSerialCommunication::hangUpIsOneLostConnection_data()
     QTest::newRow("write pending") << true;
 }
 
-void TstSerialCommunication::hangUpIsOneLostConnection()
+void TestSerialCommunication::hangUpIsOneLostConnection()
 {
     QFETCH(bool, writePending);
     QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
@@ -423,5 +434,5 @@ void TstSerialCommunication::hangUpIsOneLostConnection()
     qInfo("port notifications on hang-up: %s", qPrintable(kinds.join(QLatin1Char(' '))));
 }
 
-QTEST_GUILESS_MAIN(TstSerialCommunication)
+QTEST_GUILESS_MAIN(TestSerialCommunication)
 #include "tst_serialcommunication.moc"

@@ -1,4 +1,6 @@
 #include "RefusingPort.h"
+#include "LinkLog.h"
+#include "Spies.h"
 #include "TCPCommunication.h"
 
 #include <QElapsedTimer>
@@ -10,16 +12,22 @@
 #include <memory>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 // The TCP link against a real QTcpServer on loopback.
-class TstTcpCommunication : public QObject
+using Spies::joined;
+using Spies::states;
+
+class TestTcpCommunication : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,28 +47,34 @@ private slots:
 private:
     // Connects m_link to m_server and returns the server's end.
     QTcpSocket *connectLink();
-    static QList<bool> states(const QSignalSpy &spy);
-    static QByteArray joined(const QSignalSpy &spy);
     static quint16 bindLoopback(int fd);
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
 };
 
-void TstTcpCommunication::init()
+void TestTcpCommunication::initTestCase()
+{
+    // Per-frame lines are off unless asked for; the tests read them.
+    QVERIFY(!lcLinkFrames().isDebugEnabled());
+    QVERIFY(lcLink().isDebugEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("podscope.link.frames.debug=true"));
+}
+
+void TestTcpCommunication::init()
 {
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     m_link = std::make_unique<TCPCommunication>();
 }
 
-void TstTcpCommunication::cleanup()
+void TestTcpCommunication::cleanup()
 {
     m_link.reset();
     m_server.reset();
 }
 
-QTcpSocket *TstTcpCommunication::connectLink()
+QTcpSocket *TestTcpCommunication::connectLink()
 {
     if (!m_link->connectDevice(QStringLiteral("127.0.0.1"), m_server->serverPort()))
         return nullptr;
@@ -69,16 +83,8 @@ QTcpSocket *TstTcpCommunication::connectLink()
     return m_server->nextPendingConnection();
 }
 
-QList<bool> TstTcpCommunication::states(const QSignalSpy &spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toBool();
-    return out;
-}
-
 // Binds fd to a free loopback port and returns it, 0 on failure.
-quint16 TstTcpCommunication::bindLoopback(int fd)
+quint16 TestTcpCommunication::bindLoopback(int fd)
 {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -91,15 +97,7 @@ quint16 TstTcpCommunication::bindLoopback(int fd)
     return ntohs(addr.sin_port);
 }
 
-QByteArray TstTcpCommunication::joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const QList<QVariant> &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-void TstTcpCommunication::connectsAndAnnounces()
+void TestTcpCommunication::connectsAndAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -111,11 +109,9 @@ void TstTcpCommunication::connectsAndAnnounces()
 
     QVERIFY(m_link->isConnected());
     QCOMPARE(m_link->communicationType(), QStringLiteral("TCP"));
-    // Connecting closes any earlier connection first; the socket's own
-    // notification and connectDevice may both announce the connection.
-    const QList<bool> seen = states(changed);
-    QVERIFY2(seen == QList<bool>({false, true}) || seen == QList<bool>({false, true, true}),
-             qPrintable(QDebug::toString(seen)));
+    // Connecting closes any earlier connection first; then the socket's own
+    // notification (inside the wait) and connectDevice each announce it.
+    QCOMPARE(states(changed), QList<bool>({false, true, true}));
     QCOMPARE(errors.count(), 0);
 
     auto *socket = m_link->findChild<QTcpSocket *>();
@@ -123,7 +119,7 @@ void TstTcpCommunication::connectsAndAnnounces()
     QCOMPARE(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
-void TstTcpCommunication::refusedConnectFailsOnce()
+void TestTcpCommunication::refusedConnectFailsOnce()
 {
     const RefusingPort refusing;
     const quint16 port = refusing.port();
@@ -145,7 +141,7 @@ void TstTcpCommunication::refusedConnectFailsOnce()
     QCOMPARE(socket->error(), QAbstractSocket::ConnectionRefusedError);
 }
 
-void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
+void TestTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
 {
     // A listener that never accepts, its backlog filled: further SYNs are
     // dropped and a connect hangs until the link gives up.
@@ -183,7 +179,7 @@ void TstTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
     QVERIFY(!m_link->isConnected());
 }
 
-void TstTcpCommunication::peerCloseIsReportedOnceWithoutError()
+void TestTcpCommunication::peerCloseIsReportedOnceWithoutError()
 {
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
@@ -199,7 +195,7 @@ void TstTcpCommunication::peerCloseIsReportedOnceWithoutError()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::sendWritesAndFlushesAtOnce_data()
+void TestTcpCommunication::sendWritesAndFlushesAtOnce_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("logged");
@@ -210,7 +206,7 @@ void TstTcpCommunication::sendWritesAndFlushesAtOnce_data()
     QTest::newRow("single byte") << QByteArray::fromHex("00") << QStringLiteral("TCP发送: 00");
 }
 
-void TstTcpCommunication::sendWritesAndFlushesAtOnce()
+void TestTcpCommunication::sendWritesAndFlushesAtOnce()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, logged);
@@ -229,7 +225,7 @@ void TstTcpCommunication::sendWritesAndFlushesAtOnce()
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::chunksPassUnchanged_data()
+void TestTcpCommunication::chunksPassUnchanged_data()
 {
     QTest::addColumn<QList<QByteArray>>("segments");
     QTest::newRow("two frames in one segment")
@@ -241,7 +237,7 @@ void TstTcpCommunication::chunksPassUnchanged_data()
     QTest::newRow("large segment") << QList<QByteArray>{QByteArray(4000, '\x5a')};
 }
 
-void TstTcpCommunication::chunksPassUnchanged()
+void TestTcpCommunication::chunksPassUnchanged()
 {
     QFETCH(QList<QByteArray>, segments);
     QTcpSocket *peer = connectLink();
@@ -259,14 +255,14 @@ void TstTcpCommunication::chunksPassUnchanged()
     }
 }
 
-void TstTcpCommunication::sendWhileDisconnected_data()
+void TestTcpCommunication::sendWhileDisconnected_data()
 {
     QTest::addColumn<bool>("connectFirst");
     QTest::newRow("never connected") << false;
     QTest::newRow("after disconnectDevice") << true;
 }
 
-void TstTcpCommunication::sendWhileDisconnected()
+void TestTcpCommunication::sendWhileDisconnected()
 {
     QFETCH(bool, connectFirst);
     QTcpSocket *peer = nullptr;
@@ -287,7 +283,7 @@ void TstTcpCommunication::sendWhileDisconnected()
     }
 }
 
-void TstTcpCommunication::disconnectDevice()
+void TestTcpCommunication::disconnectDevice()
 {
     // Idle: still announced.
     {
@@ -295,22 +291,21 @@ void TstTcpCommunication::disconnectDevice()
         m_link->disconnectDevice();
         QCOMPARE(states(changed), QList<bool>({false}));
     }
-    // Connected: the peer sees the close, the owner sees false (the socket's
-    // notification may come first, then disconnectDevice's own).
+    // Connected: the peer sees the close, the owner sees false twice: the
+    // socket's own notification (nothing is left to write, so the socket
+    // closes at once), then disconnectDevice's.
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
     m_link->disconnectDevice();
-    const QList<bool> seen = states(changed);
-    QVERIFY2(seen == QList<bool>({false}) || seen == QList<bool>({false, false}),
-             qPrintable(QDebug::toString(seen)));
+    QCOMPARE(states(changed), QList<bool>({false, false}));
     QVERIFY(!m_link->isConnected());
     QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
     QCOMPARE(errors.count(), 0);
 }
 
-void TstTcpCommunication::destroyingConnectedLinkIsSilent()
+void TestTcpCommunication::destroyingConnectedLinkIsSilent()
 {
     QTcpSocket *peer = connectLink();
     QVERIFY(peer);
@@ -321,10 +316,17 @@ void TstTcpCommunication::destroyingConnectedLinkIsSilent()
 
     m_link.reset();
     QCOMPARE(emitted, 0);
-    // Aborted, not closed in order: the peer sees a reset.
-    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 3000);
-    QCOMPARE(peer->error(), QAbstractSocket::RemoteHostClosedError);
+    // Aborted, not closed in order: the peer reads a reset, not an end of
+    // stream. Read the descriptor directly, before Qt's notifier takes it.
+    const int fd = int(peer->socketDescriptor());
+    pollfd p{fd, POLLIN, 0};
+    QCOMPARE(::poll(&p, 1, 3000), 1);
+    char byte = 0;
+    errno = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, 0);
+    QCOMPARE(got, ssize_t(-1));
+    QCOMPARE(errno, ECONNRESET);
 }
 
-QTEST_GUILESS_MAIN(TstTcpCommunication)
+QTEST_GUILESS_MAIN(TestTcpCommunication)
 #include "tst_tcpcommunication.moc"

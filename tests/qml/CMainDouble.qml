@@ -164,4 +164,8 @@ QtObject {
     function gimbalSetToPitchYaw(pitch, yaw) { record("gimbalSetToPitchYaw", arguments) }
     function setKVN(kvn_channels) { record("setKVN", arguments) }
     function getMapData() { record("getMapData", arguments); return ({}) }
+    function updateFirmwareByCom(portname, baud, filepath) { record("updateFirmwareByCom", arguments) }
+    // The online firmware update.
+    function beginUpdate() { record("beginUpdate", arguments) }
+    function completeUpdate() { record("completeUpdate", arguments) }
 }

@@ -1,10 +1,15 @@
 #include "SocatPair.h"
 
+#include "PeerProcess.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
-SocatPair::SocatPair() = default;
+SocatPair::SocatPair()
+{
+    PeerProcess::killWithParent(m_process);
+}
 
 SocatPair::~SocatPair()
 {

@@ -1,5 +1,6 @@
 #include "PodsimProcess.h"
 
+#include "PeerProcess.h"
 #include "PodFrames.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 PodsimProcess::PodsimProcess()
 {
     m_process.setProgram(QStringLiteral(PODSIM_PATH));
+    PeerProcess::killWithParent(m_process);
 }
 
 PodsimProcess::~PodsimProcess()

@@ -129,14 +129,9 @@ void TestPodsimController::overSerial()
     QVERIFY(main.connectSerial(pair.endB(), 115200));
 
     QSignalSpy version(&main, &CMain::versionChanged);
+    // One question, one answer, although the line also carries telemetry.
     main.queryVersion();
-    // The question is asked again rather than trusting one reply to a line
-    // that also carries telemetry: this checks the formats, not the line.
-    for (int attempt = 0; attempt < 10 && version.isEmpty(); ++attempt) {
-        if (!version.wait(500))
-            main.queryVersion();
-    }
-    QVERIFY(!version.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(version.size(), 1, 5000);
     QCOMPARE(main.versionno(), QStringLiteral("T-KV32-0102030405"));
 
     main.moveLeft(64);

@@ -64,7 +64,7 @@ PodState sampleState()
 Q_DECLARE_METATYPE(PodState)
 Q_DECLARE_METATYPE(PodReplyEncoder::TelemetryLayout)
 
-class TestPodSimLogic : public QObject
+class TestPodsimLogic : public QObject
 {
     Q_OBJECT
 
@@ -90,7 +90,7 @@ private slots:
     void splitCommandsAreJoinedPerSender();
 };
 
-void TestPodSimLogic::cutter_data()
+void TestPodsimLogic::cutter_data()
 {
     // Chunks are separated by "|" and fed one after the other.
     QTest::addColumn<QString>("chunks");
@@ -127,7 +127,7 @@ void TestPodSimLogic::cutter_data()
     QTest::newRow("empty") << "" << false << "" << QByteArray();
 }
 
-void TestPodSimLogic::cutter()
+void TestPodsimLogic::cutter()
 {
     QFETCH(QString, chunks);
     QFETCH(bool, flush);
@@ -145,7 +145,7 @@ void TestPodSimLogic::cutter()
     QCOMPARE(buffer.toHex().toUpper(), pending.toHex().toUpper());
 }
 
-void TestPodSimLogic::decodeAndDescribe_data()
+void TestPodsimLogic::decodeAndDescribe_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("text");
@@ -179,14 +179,14 @@ void TestPodSimLogic::decodeAndDescribe_data()
     QTest::newRow("adjust with unknown direction") << QByteArray::fromHex("FF01270004002C") << "unknown frame FF 01 27 00 04 00 2C";
 }
 
-void TestPodSimLogic::decodeAndDescribe()
+void TestPodsimLogic::decodeAndDescribe()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, text);
     QCOMPARE(PodCommand::decode(frame).describe(), text);
 }
 
-void TestPodSimLogic::telemetryEncoding_data()
+void TestPodsimLogic::telemetryEncoding_data()
 {
     QTest::addColumn<PodState>("state");
     QTest::addColumn<PodReplyEncoder::TelemetryLayout>("layout");
@@ -210,7 +210,7 @@ void TestPodSimLogic::telemetryEncoding_data()
         << QByteArray::fromHex("EE011DFFFF0080000000000000FFFFFF7F000000000000000000000006");
 }
 
-void TestPodSimLogic::telemetryEncoding()
+void TestPodsimLogic::telemetryEncoding()
 {
     QFETCH(PodState, state);
     QFETCH(PodReplyEncoder::TelemetryLayout, layout);
@@ -220,7 +220,7 @@ void TestPodSimLogic::telemetryEncoding()
     QVERIFY(PodFrames::longChecksumValid(frame));
 }
 
-void TestPodSimLogic::configurationReplies()
+void TestPodsimLogic::configurationReplies()
 {
     QCOMPARE(PodReplyEncoder::versionReply(0, 46, {{1, 2, 3, 4, 5}}).toHex().toUpper(), QByteArray("EE060B002E01020304053C"));
     QCOMPARE(PodReplyEncoder::versionReply(1, 45, {{16, 0, 0, 0, 1}}).toHex().toUpper(), QByteArray("EE060B012D10000000013E"));
@@ -236,7 +236,7 @@ void TestPodSimLogic::configurationReplies()
     QCOMPARE(PodReplyEncoder::kvnReply(kvn).toHex().toUpper(), QByteArray("EE090FC0A80105010302C0A80101E4"));
 }
 
-void TestPodSimLogic::modelTable()
+void TestPodsimLogic::modelTable()
 {
     QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("KV32")), 46);
     QCOMPARE(PodReplyEncoder::modelCode(QStringLiteral("kvn")), 45);
@@ -247,7 +247,7 @@ void TestPodSimLogic::modelTable()
     QCOMPARE(PodReplyEncoder::modelName(47), QString());
 }
 
-void TestPodSimLogic::movesFollowSpeedUntilStopped()
+void TestPodsimLogic::movesFollowSpeedUntilStopped()
 {
     PodSimulator pod;
     pod.handleBytes(shortFrame(0x00, 0x02, 64)); // moveRight 64: 32 deg/s
@@ -269,7 +269,7 @@ void TestPodSimLogic::movesFollowSpeedUntilStopped()
     QCOMPARE(pod.state().yaw, 27.0);
 }
 
-void TestPodSimLogic::yawWrapsAndPitchIsClamped()
+void TestPodsimLogic::yawWrapsAndPitchIsClamped()
 {
     PodSimulator pod;
     pod.handleBytes(PodFrames::longFrame(0x84, PodFrames::angleBytes(0) + PodFrames::angleBytes(170)));
@@ -291,7 +291,7 @@ void TestPodSimLogic::yawWrapsAndPitchIsClamped()
     QCOMPARE(frame.mid(9, 2).toHex(), QByteArray("5cf9"));
 }
 
-void TestPodSimLogic::zoomRunsUntilStoppedWithinItsSteps()
+void TestPodsimLogic::zoomRunsUntilStoppedWithinItsSteps()
 {
     PodSimulator pod;
     QCOMPARE(pod.state().zoomStep, 0);
@@ -326,7 +326,7 @@ void TestPodSimLogic::zoomRunsUntilStoppedWithinItsSteps()
     QCOMPARE(pod.state().zoomStep, PodSimulator::MaxZoomStep);
 }
 
-void TestPodSimLogic::stateCommands_data()
+void TestPodsimLogic::stateCommands_data()
 {
     QTest::addColumn<QByteArray>("frames");
     QTest::addColumn<bool>("recording");
@@ -350,7 +350,7 @@ void TestPodSimLogic::stateCommands_data()
     QTest::newRow("reboot resets") << QByteArray::fromHex("FF011201000014FF01130700001BFF012202000025") << true << 0 << false << 0.0;
 }
 
-void TestPodSimLogic::stateCommands()
+void TestPodsimLogic::stateCommands()
 {
     QFETCH(QByteArray, frames);
     QFETCH(bool, recording);
@@ -377,7 +377,7 @@ void TestPodSimLogic::stateCommands()
     QCOMPARE(int(quint8(frame.at(27))), workMode);
 }
 
-void TestPodSimLogic::slewsToAnglesAndPoints()
+void TestPodsimLogic::slewsToAnglesAndPoints()
 {
     PodSimulator pod;
     pod.handleBytes(QByteArray::fromHex("EE84087CFCC201B5")); // gimbalSetToPitchYaw -90, 45
@@ -411,7 +411,7 @@ void TestPodSimLogic::slewsToAnglesAndPoints()
     QVERIFY2(qAbs(pod.state().yaw - 21.0) < 1e-6, qPrintable(QString::number(pod.state().yaw)));
 }
 
-void TestPodSimLogic::laserAndTargetFollowTheLineOfSight()
+void TestPodsimLogic::laserAndTargetFollowTheLineOfSight()
 {
     PodSimulator pod;
     pod.handleBytes(QByteArray::fromHex("EE8408D4FE00004C")); // pitch -30, yaw 0
@@ -443,7 +443,7 @@ void TestPodSimLogic::laserAndTargetFollowTheLineOfSight()
     QCOMPARE(pod.state().laserDistance, 0.0);
 }
 
-void TestPodSimLogic::queriesAnswerWithWhatWasSet()
+void TestPodsimLogic::queriesAnswerWithWhatWasSet()
 {
     PodSimulator pod;
     pod.setModel(PodReplyEncoder::modelCode(QStringLiteral("KVN")));
@@ -472,7 +472,7 @@ void TestPodSimLogic::queriesAnswerWithWhatWasSet()
     QVERIFY(pod.handleBytes(QByteArray::fromHex("FF012001010023FF011E02000022")).isEmpty());
 }
 
-void TestPodSimLogic::rateAndLayoutChangeOnlyForValidValues()
+void TestPodsimLogic::rateAndLayoutChangeOnlyForValidValues()
 {
     PodSimulator pod;
     QSignalSpy rate(&pod, &PodSimulator::telemetryRateChanged);
@@ -501,7 +501,7 @@ void TestPodSimLogic::rateAndLayoutChangeOnlyForValidValues()
     QVERIFY(PodFrames::longChecksumValid(pod.telemetryFrame()));
 }
 
-void TestPodSimLogic::splitCommandsAreJoinedPerSender()
+void TestPodsimLogic::splitCommandsAreJoinedPerSender()
 {
     PodSimulator pod;
     QSignalSpy log(&pod, &PodSimulator::logLine);
@@ -527,5 +527,5 @@ void TestPodSimLogic::splitCommandsAreJoinedPerSender()
     QVERIFY(log.at(2).at(0).toString().startsWith(QLatin1String("garbage")));
 }
 
-QTEST_GUILESS_MAIN(TestPodSimLogic)
+QTEST_GUILESS_MAIN(TestPodsimLogic)
 #include "tst_podsimlogic.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeerProcess.h"
 #include "UdpTsSender.h"
 
 #include <QProcess>
@@ -17,6 +18,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardInputFile(QProcess::nullDevice());
+        PeerProcess::killWithParent(m_process);
     }
     ~DelayedUdpSender() { stop(); }
 

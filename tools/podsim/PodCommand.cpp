@@ -1,5 +1,7 @@
 #include "PodCommand.h"
 
+#include "PodProtocol.h"
+
 #include <QStringList>
 
 namespace {
@@ -133,7 +135,8 @@ PodCommand PodCommand::decode(const QByteArray &frame)
 {
     PodCommand command;
     command.frame = frame;
-    if (frame.size() == 7 && quint8(frame.at(0)) == 0xFF) {
+    namespace P = PodProtocol;
+    if (frame.size() == P::ShortFrameSize && quint8(frame.at(0)) == P::ShortSync) {
         command.address = quint8(frame.at(1));
         command.data1 = quint8(frame.at(4));
         command.data2 = quint8(frame.at(5));
@@ -141,13 +144,17 @@ PodCommand PodCommand::decode(const QByteArray &frame)
             command.method = entry->method;
         return command;
     }
-    if (frame.size() >= 4 && quint8(frame.at(0)) == 0xEE && quint8(frame.at(2)) == frame.size()) {
-        command.payload = frame.mid(3, frame.size() - 4);
-        switch (quint8(frame.at(1))) {
-        case 0x82: command.method = frame.size() == 28 ? SetSbus : Unknown; break;
-        case 0x83: command.method = frame.size() == 10 ? SetTime : Unknown; break;
-        case 0x84: command.method = frame.size() == 8 ? GimbalSetToPitchYaw : Unknown; break;
-        case 0x87: command.method = frame.size() == 15 ? SetKVN : Unknown; break;
+    if (frame.size() >= P::LongFrameOverhead && quint8(frame.at(0)) == P::LongHeader
+        && quint8(frame.at(2)) == frame.size()) {
+        command.payload = frame.mid(3, frame.size() - P::LongFrameOverhead);
+        const quint8 type = quint8(frame.at(1));
+        if (P::commandLength(type) != frame.size())
+            return command;
+        switch (type) {
+        case P::SbusMapLongType: command.method = SetSbus; break;
+        case P::TimeLongType: command.method = SetTime; break;
+        case P::AngleLongType: command.method = GimbalSetToPitchYaw; break;
+        case P::KvnLongType: command.method = SetKVN; break;
         default: break;
         }
     }

@@ -1,13 +1,14 @@
 #include "PodFrameCutter.h"
 
 #include "PodFrames.h"
+#include "PodProtocol.h"
 
 namespace PodFrameCutter {
 
 namespace {
 
-constexpr quint8 ShortSync = 0xFF;
-constexpr quint8 LongSync = 0xEE;
+constexpr quint8 ShortSync = PodProtocol::ShortSync;
+constexpr quint8 LongSync = PodProtocol::LongHeader;
 
 bool canStartFrame(quint8 byte)
 {
@@ -31,13 +32,7 @@ void appendGarbage(QList<Piece> &pieces, const QByteArray &buffer, int from, int
 
 int longFrameLength(quint8 type)
 {
-    switch (type) {
-    case 0x82: return 28; // setSbus
-    case 0x83: return 10; // setTime
-    case 0x84: return 8;  // gimbalSetToPitchYaw
-    case 0x87: return 15; // setKVN
-    default: return 0;
-    }
+    return PodProtocol::commandLength(type);
 }
 
 Result cut(const QByteArray &buffer, bool flush)
@@ -61,12 +56,12 @@ Result cut(const QByteArray &buffer, bool flush)
         if (first == ShortSync) {
             // FF followed by anything but the pod's address is noise; this
             // also keeps a stray FF from pairing with a real frame's FF 01.
-            if (size - pos >= 2 && buffer.at(pos + 1) != PodFrames::Address) {
+            if (size - pos >= 2 && quint8(buffer.at(pos + 1)) != PodProtocol::PodAddress) {
                 appendGarbage(result.pieces, buffer, pos, pos + 1, reportedUntil);
                 ++pos;
                 continue;
             }
-            length = PodFrames::ShortFrameSize;
+            length = PodProtocol::ShortFrameSize;
         } else {
             if (size - pos < 2) {
                 if (!flush)

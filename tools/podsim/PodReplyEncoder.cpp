@@ -44,14 +44,23 @@ QByteArray asReply(quint8 type, const QByteArray &laidOut)
 
 } // namespace
 
-int telemetryLength(TelemetryLayout layout)
+namespace {
+
+quint8 telemetryType(TelemetryLayout layout)
 {
     switch (layout) {
-    case TelemetryLayout::Type01: return 29;
-    case TelemetryLayout::Type03: return 37;
-    case TelemetryLayout::Type0A: return 49;
+    case TelemetryLayout::Type01: return PodProtocol::Telemetry01Type;
+    case TelemetryLayout::Type03: return PodProtocol::Telemetry03Type;
+    case TelemetryLayout::Type0A: return PodProtocol::Telemetry0AType;
     }
-    return 29;
+    return PodProtocol::Telemetry01Type;
+}
+
+} // namespace
+
+int telemetryLength(TelemetryLayout layout)
+{
+    return PodProtocol::replyLength(telemetryType(layout));
 }
 
 QByteArray telemetry(const PodState &state, TelemetryLayout layout)
@@ -76,10 +85,7 @@ QByteArray telemetry(const PodState &state, TelemetryLayout layout)
         put<qint16>(frame, 44, scaled<qint16>(state.planeAltitude, 10.0));
         put<qint16>(frame, 46, scaled<qint16>(state.planeYaw, 10.0));
     }
-    const quint8 type = layout == TelemetryLayout::Type01 ? 0x01
-            : layout == TelemetryLayout::Type03           ? 0x03
-                                                          : 0x0A;
-    return asReply(type, frame);
+    return asReply(telemetryType(layout), frame);
 }
 
 int modelCode(const QString &name)
@@ -106,21 +112,21 @@ QByteArray versionReply(quint8 letter, int model, const std::array<int, 5> &numb
     payload.append(char(model & 0xFF));
     for (int number : numbers)
         payload.append(char(number & 0xFF));
-    return PodFrames::longFrame(0x06, payload);
+    return PodFrames::longFrame(PodProtocol::VersionType, payload);
 }
 
 QByteArray sbusReply(const QByteArray &channels)
 {
-    QByteArray payload = channels.left(24);
-    payload.append(QByteArray(24 - payload.size(), '\0'));
-    return PodFrames::longFrame(0x04, payload);
+    QByteArray payload = channels.left(PodProtocol::SbusChannelCount);
+    payload.append(QByteArray(PodProtocol::SbusChannelCount - payload.size(), '\0'));
+    return PodFrames::longFrame(PodProtocol::SbusMapType, payload);
 }
 
 QByteArray kvnReply(const QByteArray &settings)
 {
-    QByteArray payload = settings.left(11);
-    payload.append(QByteArray(11 - payload.size(), '\0'));
-    return PodFrames::longFrame(0x09, payload);
+    QByteArray payload = settings.left(PodProtocol::KvnFieldCount);
+    payload.append(QByteArray(PodProtocol::KvnFieldCount - payload.size(), '\0'));
+    return PodFrames::longFrame(PodProtocol::KvnSettingsType, payload);
 }
 
 } // namespace PodReplyEncoder

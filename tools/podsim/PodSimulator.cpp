@@ -1,5 +1,7 @@
 #include "PodSimulator.h"
 
+#include "PodProtocol.h"
+
 #include <QtMath>
 
 #include <cmath>
@@ -38,8 +40,8 @@ PodSimulator::PodSimulator(QObject *parent)
     : QObject(parent)
 {
     // Channels 1..13 for the thirteen SBUS functions, the rest unassigned.
-    m_sbus = QByteArray(24, '\0');
-    for (int i = 0; i < 13; ++i)
+    m_sbus = QByteArray(PodProtocol::SbusChannelCount, '\0');
+    for (int i = 0; i < PodProtocol::SbusFunctionCount; ++i)
         m_sbus[i] = char(i + 1);
     // 192.168.1.10, codes 1/1/1, gateway 192.168.1.1.
     m_kvn = QByteArray::fromHex("c0a8010a010101c0a80101");

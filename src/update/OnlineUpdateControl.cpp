@@ -1,0 +1,67 @@
+#include "OnlineUpdateControl.h"
+
+#include "BootloaderPortFinder.h"
+#include "OnlineUpdateLog.h"
+#include "QtSerialPortThread.h"
+#include "SerialPortCommunicator.h"
+
+using OnlineUpdateLog::stamp;
+
+OnlineUpdateControl::OnlineUpdateControl(QObject *parent) : QObject(parent)
+{
+}
+
+OnlineUpdateControl::~OnlineUpdateControl()
+{
+    discard();
+}
+
+QString OnlineUpdateControl::findUpdatePort(const UpdateSettings &settings)
+{
+    if (!settings.bootloaderPort.isEmpty()) {
+        qCDebug(lcOnlineUpdate).noquote() << stamp() << "找到目标设备:" << settings.bootloaderPort << "(bootloaderPort)";
+        return settings.bootloaderPort;
+    }
+    return BootloaderPortFinder::choose(BootloaderPortFinder::available());
+}
+
+void OnlineUpdateControl::begin(const UpdateSettings &settings)
+{
+    const QString port = findUpdatePort(settings);
+    if (port.isEmpty()) {
+        emit message(QStringLiteral("错误：未找到目标设备，请检查设备是否连接"));
+        return;
+    }
+    emit message(QStringLiteral("使用端口:") + port);
+    discard();
+    m_updateCommunicator = new SerialPortCommunicator(port);
+    m_updateRelay = new QtSerialPortThread(m_updateCommunicator);
+    m_updateRelay->setServer(settings.serverAddress, settings.serverPort);
+    connect(m_updateRelay, &QtSerialPortThread::serialError, this, &OnlineUpdateControl::message);
+    connect(m_updateRelay, &QtSerialPortThread::serialStatus, this, &OnlineUpdateControl::message);
+    connect(m_updateRelay, &QtSerialPortThread::progressStatus, this, &OnlineUpdateControl::progress);
+    // A failed update is torn down once the relay has finished reporting it.
+    const quint64 generation = ++m_generation;
+    connect(m_updateRelay, &QtSerialPortThread::relayAborted, this, [this, generation] {
+        if (generation == m_generation)
+            discard();
+    }, Qt::QueuedConnection);
+    if (!m_updateRelay->startRelay())
+        discard();
+}
+
+void OnlineUpdateControl::complete()
+{
+    discard();
+}
+
+void OnlineUpdateControl::discard()
+{
+    if (m_updateRelay) {
+        m_updateRelay->stopRelay();
+        delete m_updateRelay;
+        m_updateRelay = nullptr;
+    }
+    delete m_updateCommunicator;
+    m_updateCommunicator = nullptr;
+}

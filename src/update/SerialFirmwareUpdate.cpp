@@ -1,0 +1,220 @@
+#include "SerialFirmwareUpdate.h"
+
+#include "OnlineUpdateLog.h"
+#include "SerialHangUp.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// How long a write may take before the wait for its answer starts anyway.
+constexpr int WriteAllowanceMs = 1000;
+
+} // namespace
+
+SerialFirmwareUpdate::SerialFirmwareUpdate(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SerialFirmwareUpdate::onTimeout);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialFirmwareUpdate::onReadyRead);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialFirmwareUpdate::onBytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialFirmwareUpdate::onPortError);
+}
+
+SerialFirmwareUpdate::~SerialFirmwareUpdate()
+{
+    m_timer.stop();
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialFirmwareUpdate::start(const QString &portName, int baud, const QString &filePath,
+                                 const QString &handshakeAnswer)
+{
+    if (isRunning()) {
+        logUpdate(QStringLiteral("Transfer already in progress"));
+        emit message(QStringLiteral("Transfer already in progress"));
+        return;
+    }
+    if (filePath.isEmpty()) {
+        qCDebug(lcOnlineUpdate).noquote() << "Please select firmware file first!";
+        emit message(QStringLiteral("Please select firmware file first!"));
+        return;
+    }
+    if (handshakeAnswer.isEmpty()) {
+        refuse(QStringLiteral("No bootloader handshake answer configured: set handshakeAnswer in group [Update] "
+                              "of device_config.ini"));
+        return;
+    }
+    QByteArray data;
+    if (!loadFirmware(filePath, data) || !openPort(portName, baud))
+        return;
+    logUpdate(QStringLiteral("Serial port opened"));
+    m_pendingWaitMs = -1;
+    m_answerClock.invalidate();
+    m_answerToWriteNs.clear();
+    apply(m_machine.start(QFileInfo(filePath).fileName(), data, handshakeAnswer.toUtf8()));
+}
+
+// Reads the whole file and checks it fits a YMODEM batch, before anything
+// is opened or sent: a pod left in its bootloader for a file that cannot be
+// sent gains nothing.
+bool SerialFirmwareUpdate::loadFirmware(const QString &filePath, QByteArray &data)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("Transfer Abort: Cannot open firmware file %1: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    if (file.size() > SerialUpdateMachine::MaxFirmwareSize) {
+        refuse(QStringLiteral("Transfer Abort: File is too large (%1 bytes, at most %2)")
+                   .arg(file.size()).arg(SerialUpdateMachine::MaxFirmwareSize));
+        return false;
+    }
+    data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refuse(QStringLiteral("Transfer Abort: Cannot read firmware file %1: %2").arg(filePath, file.errorString()));
+        return false;
+    }
+    const QString reason = SerialUpdateMachine::refusal(QFileInfo(filePath).fileName(), data);
+    if (!reason.isEmpty()) {
+        refuse(QStringLiteral("Transfer Abort: ") + reason);
+        return false;
+    }
+    return true;
+}
+
+bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
+{
+    m_port.setPortName(portName);
+    m_port.setBaudRate(baud, QSerialPort::AllDirections);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        refuse(QStringLiteral("Failed to open serial port!"),
+               QStringLiteral("Failed to open serial port! %1: %2").arg(portName, m_port.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void SerialFirmwareUpdate::onReadyRead()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray bytes = m_port.readAll();
+    if (!isRunning())
+        return;
+    apply(m_machine.received(bytes));
+    if (m_port.isOpen() && m_port.bytesToWrite() > 0)
+        m_answerClock = clock;
+}
+
+void SerialFirmwareUpdate::onTimeout()
+{
+    m_pendingWaitMs = -1;
+    apply(m_machine.timeout());
+}
+
+void SerialFirmwareUpdate::onBytesWritten()
+{
+    if (m_answerClock.isValid() && m_port.bytesToWrite() == 0) {
+        m_answerToWriteNs.append(m_answerClock.nsecsElapsed());
+        m_answerClock.invalidate();
+    }
+    if (m_pendingWaitMs >= 0 && m_port.bytesToWrite() == 0) {
+        m_timer.start(m_pendingWaitMs);
+        m_pendingWaitMs = -1;
+    }
+}
+
+// A vanished USB adapter may report read errors in a tight loop while the
+// port stays open: a read error on a hung-up line is the port gone, and
+// ends the update once.
+void SerialFirmwareUpdate::onPortError(QSerialPort::SerialPortError error)
+{
+    if (!isRunning())
+        return;
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::WriteError
+                      || (error == QSerialPort::ReadError && SerialHangUp::isHungUp(m_port));
+    if (!lost)
+        return;
+    apply(m_machine.abort(QStringLiteral("Serial port lost: ") + m_port.errorString()));
+}
+
+void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
+{
+    using Output = SerialUpdateMachine::Output;
+    int outcome = -1;
+    QString finalText;
+    for (const Output &out : outputs) {
+        switch (out.kind) {
+        case Output::Write:
+            if (m_port.isOpen())
+                m_port.write(out.bytes);
+            break;
+        case Output::Log:
+            logUpdate(out.text);
+            break;
+        case Output::Received:
+            qCDebug(lcOnlineUpdateFrames).noquote() << OnlineUpdateLog::stamp() << "Received:" << out.text;
+            break;
+        case Output::StartTimer:
+            startWait(out.value);
+            break;
+        case Output::StopTimer:
+            m_timer.stop();
+            m_pendingWaitMs = -1;
+            break;
+        case Output::Progress:
+            emit progressChanged(out.value);
+            break;
+        case Output::Finished:
+            closePort();
+            outcome = out.value;
+            finalText = out.text;
+            break;
+        }
+    }
+    if (outcome >= 0) {
+        emit message(finalText);
+        emit finished(outcome == 1);
+    }
+}
+
+void SerialFirmwareUpdate::startWait(int ms)
+{
+    if (m_port.isOpen() && m_port.bytesToWrite() > 0) {
+        m_pendingWaitMs = ms;
+        m_timer.start(ms + WriteAllowanceMs);
+    } else {
+        m_pendingWaitMs = -1;
+        m_timer.start(ms);
+    }
+}
+
+void SerialFirmwareUpdate::closePort()
+{
+    m_timer.stop();
+    m_pendingWaitMs = -1;
+    if (!m_port.isOpen())
+        return;
+    m_port.clear();
+    m_port.close();
+    logUpdate(QStringLiteral("Serial port closed"));
+}
+
+void SerialFirmwareUpdate::refuse(const QString &logText, const QString &messageText)
+{
+    logUpdate(logText);
+    emit message(messageText.isEmpty() ? logText : messageText);
+}
+
+void SerialFirmwareUpdate::logUpdate(const QString &text)
+{
+    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << text;
+}

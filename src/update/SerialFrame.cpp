@@ -1,0 +1,3 @@
+#include "SerialFrame.h"
+
+SerialFrame::~SerialFrame() = default;

@@ -1,0 +1,255 @@
+import QtQuick
+import QtTest
+import "../../qml"
+
+// The firmware page against the controller double: the online update's
+// 5-second delay and its end at 101, the serial update's start, the reset
+// buttons, the progress bars, the chosen file's path and the message lines.
+Item {
+    width: 640
+    height: 520
+
+    // The page is made in a visible item: a TestCase itself is hidden.
+    Rectangle {
+        id: stage
+        anchors.fill: parent
+        color: "#303030" // the drawer's dark ground, for the pictures
+    }
+
+TestCase {
+    id: testCase
+    name: "FirmwareUpdatePage"
+    when: windowShown
+
+    Component {
+        id: pageComponent
+        FirmwareUpdatePage { width: 600; height: 500 }
+    }
+    // Stands in for the drawer, which keeps updateType across page changes.
+    Component {
+        id: hostComponent
+        QtObject {
+            property int updateType: 0
+            property bool english: false
+        }
+    }
+
+    property var page: null
+
+    function init() {
+        cMain.clear()
+        cMain.isConnected = false
+        cMain.upgradeProgress = 0
+        cMain.message = ""
+        cMain.availablePorts = ["/dev/ttyUSB0", "/dev/ttyUSB1"]
+        page = createTemporaryObject(pageComponent, stage)
+        verify(page !== null)
+        waitForRendering(page)
+    }
+
+    function child(name) {
+        var item = findChild(page, name)
+        verify(item !== null, name)
+        return item
+    }
+    function fill(barName) { return findChild(child(barName), "fill").width }
+
+    function choosePort() {
+        var list = child("updateportslist")
+        list.popup.open()
+        list.popup.close()
+        return list.displayText
+    }
+
+    function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {
+        cMain.isConnected = true
+        mouseClick(child("updateButton"))
+        compare(cMain.count("disconnect"), 1)
+        wait(2000)
+        mouseClick(child("updateButton"))
+        verify(child("updateButton").enabled)
+        wait(2800)
+        compare(cMain.count("beginUpdate"), 0)
+        tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 1000)
+        verify(!child("updateButton").enabled)
+        compare(page.updateType, 1)
+        wait(2500)
+        compare(cMain.count("beginUpdate"), 1)
+    }
+
+    function test_onlineProgressAndEnd() {
+        page.host.updateType = 1
+        cMain.upgradeProgress = 50
+        var barWidth = child("onlineBar").width
+        fuzzyCompare(fill("onlineBar"), barWidth / 2, 1)
+        compare(fill("serialBar"), 0)
+        cMain.upgradeProgress = 101
+        compare(fill("onlineBar"), barWidth)
+        wait(700)
+        compare(cMain.count("completeUpdate"), 0)
+        tryVerify(function () { return cMain.count("completeUpdate") === 1 }, 1000)
+        verify(child("updateButton").enabled)
+    }
+
+    function test_onlineResetAtAnyTime() {
+        mouseClick(child("updateButton"))
+        mouseClick(child("completeButton"))
+        compare(cMain.count("completeUpdate"), 1)
+        verify(child("updateButton").enabled)
+    }
+
+    function test_leavingThePageDropsTheWait() {
+        mouseClick(child("updateButton"))
+        page.destroy()
+        wait(5400)
+        compare(cMain.count("beginUpdate"), 0)
+    }
+
+    function test_serialStart() {
+        child("pathField").text = "/tmp/fw.bin"
+        compare(choosePort(), "/dev/ttyUSB0")
+        mouseClick(child("comupdateButton"))
+        compare(cMain.count("updateFirmwareByCom"), 1)
+        compare(cMain.lastCall("updateFirmwareByCom").args, ["/dev/ttyUSB0", 115200, "/tmp/fw.bin"])
+        compare(page.updateType, 2)
+        verify(!child("comupdateButton").enabled)
+        cMain.upgradeProgress = 30
+        fuzzyCompare(fill("serialBar"), child("serialBar").width * 0.3, 1)
+        compare(fill("onlineBar"), 0)
+        cMain.upgradeProgress = 100
+        verify(child("comupdateButton").enabled)
+        compare(fill("serialBar"), child("serialBar").width)
+    }
+
+    function test_serialNeedsPortBaudAndPath_data() {
+        return [
+            { tag: "no path", path: "", baud: "115200", port: true },
+            { tag: "no baud", path: "/tmp/fw.bin", baud: "", port: true },
+            { tag: "no port chosen", path: "/tmp/fw.bin", baud: "115200", port: false },
+        ]
+    }
+    function test_serialNeedsPortBaudAndPath(data) {
+        child("pathField").text = data.path
+        child("baudField").text = data.baud
+        if (data.port)
+            choosePort()
+        mouseClick(child("comupdateButton"))
+        compare(cMain.count("updateFirmwareByCom"), 0)
+        verify(child("comupdateButton").enabled)
+        compare(page.updateType, 0)
+    }
+
+    function test_serialWithoutPortsPassesTheEntryAsItIs() {
+        cMain.availablePorts = []
+        compare(choosePort(), "无可用端口")
+        child("pathField").text = "/tmp/fw.bin"
+        child("baudField").text = "9600"
+        mouseClick(child("comupdateButton"))
+        compare(cMain.lastCall("updateFirmwareByCom").args, ["无可用端口", 9600, "/tmp/fw.bin"])
+    }
+
+    function test_baudFieldTakesOnlyTheRange() {
+        var field = child("baudField")
+        field.text = ""
+        field.forceActiveFocus()
+        keyClick("1")
+        keyClick("2")
+        compare(field.acceptableInput, false)
+        field.text = "921600"
+        compare(field.acceptableInput, true)
+        field.text = "1000000"
+        compare(field.acceptableInput, false)
+    }
+
+    function test_serialResetDoesNotStopAnything() {
+        child("pathField").text = "/tmp/fw.bin"
+        choosePort()
+        mouseClick(child("comupdateButton"))
+        cMain.clear()
+        mouseClick(child("comResetButton"))
+        verify(child("comupdateButton").enabled)
+        compare(page.updateType, 2)
+        compare(cMain.calls.length, 0)
+    }
+
+    function test_onlinePassingHundredReenablesSerial() {
+        child("pathField").text = "/tmp/fw.bin"
+        choosePort()
+        mouseClick(child("comupdateButton"))
+        page.host.updateType = 1
+        cMain.upgradeProgress = 100
+        verify(child("comupdateButton").enabled)
+    }
+
+    function test_fileUrlToPath_data() {
+        return [
+            { tag: "drive letter", url: "file:///C:/firmware/fw.bin", path: "C:/firmware/fw.bin" },
+            { tag: "lower drive", url: "file:///d:/fw.bin", path: "d:/fw.bin" },
+            { tag: "posix path keeps its slash", url: "file:///home/op/fw.bin", path: "/home/op/fw.bin" },
+            { tag: "escaped characters", url: "file:///home/op/fw%20v2%E5%9B%BA.bin", path: "/home/op/fw v2固.bin" },
+            { tag: "typed path", url: "/opt/fw.bin", path: "/opt/fw.bin" },
+            { tag: "typed drive path", url: "C:/fw.bin", path: "C:/fw.bin" },
+            { tag: "broken escape stays", url: "file:///tmp/100%.bin", path: "/tmp/100%.bin" },
+        ]
+    }
+    function test_fileUrlToPath(data) {
+        compare(page.fileUrlToPath(data.url), data.path)
+    }
+
+    function test_barFill_data() {
+        return [
+            { tag: "half", progress: 50, fraction: 0.5 },
+            { tag: "over 100", progress: 130, fraction: 1 },
+            { tag: "negative", progress: -5, fraction: 0 },
+            { tag: "not a number", progress: NaN, fraction: 0 },
+        ]
+    }
+    function test_barFill(data) {
+        compare(page.fillWidth(data.progress, 200), 200 * data.fraction)
+    }
+
+    function test_messageLineUnderTheSectionThatRuns() {
+        child("pathField").text = "/tmp/fw.bin"
+        choosePort()
+        mouseClick(child("comupdateButton"))
+        cMain.message = "Transfer Abort: Timeout: waiting for 'NEWBOOT'"
+        compare(child("serialMessageLine").text, "Transfer Abort: Timeout: waiting for 'NEWBOOT'")
+        compare(child("onlineMessageLine").text, "")
+        testSupport.saveWindow(page, "firmwarepage-serial-message")
+
+        mouseClick(child("updateButton"))
+        wait(5200)
+        compare(child("serialMessageLine").text, "Transfer Abort: Timeout: waiting for 'NEWBOOT'")
+        cMain.message = "升级成功"
+        compare(child("onlineMessageLine").text, "升级成功")
+    }
+
+    function test_updateTypeSurvivesARebuild() {
+        var host = hostComponent.createObject(testCase)
+        page.host = host
+        child("pathField").text = "/tmp/fw.bin"
+        choosePort()
+        mouseClick(child("comupdateButton"))
+        compare(host.updateType, 2)
+        page.destroy()
+        page = createTemporaryObject(pageComponent, stage, { host: host })
+        waitForRendering(page)
+        compare(page.updateType, 2)
+        cMain.upgradeProgress = 60
+        fuzzyCompare(fill("serialBar"), child("serialBar").width * 0.6, 1)
+        verify(child("comupdateButton").enabled)
+        host.destroy()
+    }
+
+    function test_englishTexts() {
+        var host = hostComponent.createObject(testCase, { english: true })
+        page.host = host
+        compare(child("updateButton").text, "Update")
+        compare(child("comResetButton").text, "Reset")
+        cMain.upgradeProgress = 40
+        host.updateType = 2
+        testSupport.saveWindow(page, "firmwarepage-english")
+        host.destroy()
+    }
+}
+}

@@ -1,0 +1,127 @@
+#include "CMain.h"
+#include "SimProcess.h"
+#include "SocatPair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The controller's serial update: the handshake answer from the settings,
+// a serial pod link on the same port let go first, progress and outcome in
+// upgradeProgress and message.
+class TestCMainSerialUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wholeUpdateThroughTheController();
+    void noHandshakeAnswerConfigured();
+    void sameFailureTwiceIsShownTwice();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &data);
+    bool startSim(SimProcess &sim, const QStringList &extra = {});
+
+    QTemporaryDir m_dir;
+    SocatPair *m_pair = nullptr;
+};
+
+namespace {
+
+const QByteArray Answer = QByteArrayLiteral("0123abcd-0000-1111-2222-333344445555");
+
+} // namespace
+
+void TestCMainSerialUpdate::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The settings are read from device_config.ini in the working directory.
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestCMainSerialUpdate::init()
+{
+    m_pair = new SocatPair;
+    QVERIFY2(m_pair->start(), qPrintable(m_pair->errorString()));
+    QFile::remove(m_dir.filePath(QStringLiteral("device_config.ini")));
+}
+
+void TestCMainSerialUpdate::cleanup()
+{
+    delete m_pair;
+    m_pair = nullptr;
+}
+
+QString TestCMainSerialUpdate::writeFile(const QString &name, const QByteArray &data)
+{
+    QFile f(m_dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    f.write(data);
+    return f.fileName();
+}
+
+bool TestCMainSerialUpdate::startSim(SimProcess &sim, const QStringList &extra)
+{
+    return sim.start(QStringList{QStringLiteral("--serial"), m_pair->endB(), QStringLiteral("--answer"),
+                                 QString::fromLatin1(Answer)} + extra,
+                     QStringLiteral("ready on"));
+}
+
+void TestCMainSerialUpdate::wholeUpdateThroughTheController()
+{
+    writeFile(QStringLiteral("device_config.ini"), "[Update]\nhandshakeAnswer=" + Answer + "\n");
+    QByteArray image(5000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13);
+    const QString path = writeFile(QStringLiteral("fw.bin"), image);
+    const QString received = m_dir.filePath(QStringLiteral("received.bin"));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(startSim(sim, {QStringLiteral("--out"), received}));
+
+    CMain cMain;
+    // A serial pod link on the update's port: it lets go before the update opens it.
+    QVERIFY(cMain.connectSerial(m_pair->endA(), 115200));
+    QVERIFY(cMain.isConnected());
+    QSignalSpy progress(&cMain, &CMain::upgradeProgressChanged);
+    QSignalSpy messages(&cMain, &CMain::messageChanged);
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, path);
+    QTRY_COMPARE_WITH_TIMEOUT(cMain.upgradeProgress(), 100, 20000);
+    QVERIFY(!cMain.isConnected());
+    QCOMPARE(cMain.message(), QStringLiteral("Transfer complete successfully!"));
+    QCOMPARE(progress.at(progress.count() - 2).at(0).toInt(), 90);
+    QFile file(received);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), image);
+}
+
+void TestCMainSerialUpdate::noHandshakeAnswerConfigured()
+{
+    const QString path = writeFile(QStringLiteral("fw.bin"), "firmware");
+    CMain cMain;
+    QSignalSpy progress(&cMain, &CMain::upgradeProgressChanged);
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, path);
+    QVERIFY2(cMain.message().contains(QStringLiteral("handshakeAnswer")), qPrintable(cMain.message()));
+    QVERIFY(cMain.message().contains(QStringLiteral("device_config.ini")));
+    QCOMPARE(progress.count(), 0);
+}
+
+void TestCMainSerialUpdate::sameFailureTwiceIsShownTwice()
+{
+    writeFile(QStringLiteral("device_config.ini"), "[Update]\nhandshakeAnswer=" + Answer + "\n");
+    CMain cMain;
+    QSignalSpy messages(&cMain, &CMain::messageChanged);
+    const QString missing = m_dir.filePath(QStringLiteral("missing.bin"));
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(cMain.message().startsWith(QStringLiteral("Transfer Abort: Cannot open firmware file")));
+}
+
+QTEST_GUILESS_MAIN(TestCMainSerialUpdate)
+#include "tst_cmainserialupdate.moc"
