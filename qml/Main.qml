@@ -901,6 +901,7 @@ ApplicationWindow {
     }
     component InfoValue: Text {
         font.pixelSize: 12
+        leftPadding: 3
         color: "white"
         Layout.fillWidth: true
     }
@@ -954,13 +955,11 @@ ApplicationWindow {
         anchors.topMargin: 5
         anchors.bottom: podControlsTools.bottom
         width: 450
+        color: "#F0F0F0"
+        radius: 4
         visible: false
         z: 1
-    }
-    Connections {
-        target: podControlDrawer
-        ignoreUnknownSignals: true
-        function onUrlChanged(newUrl) { mainWindow.applyUrl(newUrl) }
-        function onPageChanged(page) { console.debug("drawer page", page) }
+        onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
+        onPageChanged: function (page) { console.debug("drawer page", page) }
     }
 }
