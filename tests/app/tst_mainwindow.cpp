@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "PeerProcess.h"
 #include "PodsimProcess.h"
 #include "QmlTypes.h"
 #include "UdpTsSender.h"
@@ -12,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
@@ -39,6 +41,7 @@ private slots:
     void podModelGatesTheStrip();
     void lostLinkIsShown();
     void settingsFileUnchanged();
+    void realProgramSteersAndQuits();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -446,6 +449,93 @@ void tst_MainWindow::settingsFileUnchanged()
     QCOMPARE(ini.value(QStringLiteral("RTSP/rtspIp")).toString(), m_video->url());
     QCOMPARE(ini.value(QStringLiteral("TCP/deviceIp")).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(ini.value(QStringLiteral("TCP/devicePort")).toInt(), int(m_pod41Port));
+}
+
+// xdotool with its output; false when it fails.
+static bool xdotool(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return true;
+}
+
+// The built program itself, as ./run.sh starts it, driven by X input events
+// through xdotool: the drawer's TCP button, a key, a click on the picture,
+// and the title bar's close button, which ends it cleanly.
+void tst_MainWindow::realProgramSteersAndQuits()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir dir;
+    const QString configPath = dir.filePath(QStringLiteral("device_config.ini"));
+    QFile config(configPath);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(m_config);
+    config.close();
+
+    QProcess app;
+    PeerProcess::killWithParent(app);
+    app.setWorkingDirectory(dir.path());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(APP_BINARY), QStringList());
+    QVERIFY(app.waitForStarted(5000));
+
+    QString found;
+    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(app.processId())}, &found));
+    const QString windowId = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    QString geometry;
+    QVERIFY(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}, &geometry));
+    QPoint origin;
+    for (const QString &line : geometry.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X=")))
+            origin.setX(line.mid(2).toInt());
+        if (line.startsWith(QLatin1String("Y=")))
+            origin.setY(line.mid(2).toInt());
+    }
+    auto click = [&](int x, int y) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(origin.x() + x), QString::number(origin.y() + y),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    m_current = &m_pod;
+    mark();
+    // The gear, then the drawer's TCP button (prefilled from the file), then the gear again.
+    QTest::qWait(1000);
+    QVERIFY(click(1054, 44));
+    QTest::qWait(500);
+    QVERIFY(click(1023, 203));
+    QVERIFY2(podSaw(QStringLiteral("queryVersion")), qPrintable(m_current->output().mid(m_mark)));
+    QVERIFY(click(1054, 44));
+    QTest::qWait(300);
+
+    mark();
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(origin.x() + 500), QString::number(origin.y() + 300),
+                     QStringLiteral("keydown"), QStringLiteral("w")}));
+    QVERIFY2(podSaw(QStringLiteral("moveUp speed=128")), qPrintable(m_current->output().mid(m_mark)));
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
+    QVERIFY(podSaw(QStringLiteral("stopMove")));
+
+    // Clicks count once the picture plays.
+    mark();
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_current->output().mid(m_mark).contains(QStringLiteral("pointmoveto x=")) && clock.elapsed() < 15000) {
+        QVERIFY(click(540, 370));
+        QTest::qWait(500);
+    }
+    QVERIFY2(podSaw(QStringLiteral("pointmoveto x=128 y="), 100), qPrintable(m_current->output().mid(m_mark)));
+
+    QVERIFY(click(1080 - 15 - 12, 10));
+    QVERIFY(app.waitForFinished(10000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), m_config);
 }
 
 QTEST_MAIN(tst_MainWindow)
