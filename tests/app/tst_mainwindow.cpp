@@ -175,6 +175,10 @@ void tst_MainWindow::connectThroughDrawer(quint16 port)
     }
     QVERIFY(item("tcpIpField")->setProperty("text", QStringLiteral("127.0.0.1")));
     QVERIFY(item("tcpPortField")->setProperty("text", QString::number(port)));
+    if (m_cmain->isConnected()) { // the button reads DISC: its first press closes the open link
+        clickItem(button);
+        QTRY_VERIFY(!m_cmain->isConnected());
+    }
     clickItem(button);
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->isConnected(), 5000);
     clickItem(item("podSettingsButton"));
