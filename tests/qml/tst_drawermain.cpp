@@ -57,10 +57,7 @@ void tst_DrawerMain::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
-    m_engine->load(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_DIR "/Main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 #include <QtTest>
 
-// Finding and clicking the interface's items by objectName in a real
-// window, for the tests that drive the documents from C++.
+// Loading the main window and finding and clicking its items by objectName,
+// for the tests that drive the interface documents from C++.
 namespace QuickItems {
+
+// Loads the main document at `path` with `controller` as "cMain"; the
+// window, or null when it could not be created.
+inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *controller, const QString &path)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    engine.load(QUrl::fromLocalFile(path));
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.first()) : nullptr;
+}
 
 // Searched by visual children too: the items a Repeater makes have no
 // object parent.
