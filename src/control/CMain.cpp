@@ -96,6 +96,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_staleReplyTimer.setInterval(StaleReplyMs);
     connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
     m_serialUpdate = new SerialFirmwareUpdate(this);
     connect(m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
     connect(m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
@@ -104,6 +106,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
 CMain::~CMain()
 {
     deleteLink();
+    m_onlineUpdate.disconnect(this);
+    m_onlineUpdate.complete();
 }
 
 // ---------------------------------------------------------------- links
@@ -308,6 +312,21 @@ void CMain::onShowMessage(const QString &message)
 {
     qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
     setMessage(message);
+}
+
+// ------------------------------------------------ online firmware update
+
+void CMain::beginUpdate()
+{
+    qCDebug(lcControl).noquote() << "begin update";
+    m_onlineUpdate.begin(UpdateSettings::load());
+}
+
+void CMain::completeUpdate()
+{
+    setMessage(QStringLiteral(" "));
+    updateProgress(0);
+    m_onlineUpdate.complete();
 }
 
 void CMain::updateProgress(int percent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnlineUpdateControl.h"
 #include "PodReplies.h"
 #include "ReplyAssembler.h"
 
@@ -203,6 +204,11 @@ public:
     // Positions for a map view; a snapshot of the telemetry properties.
     Q_INVOKABLE QJsonObject getMapData() const;
 
+    // Online firmware update: relay between the pod's USB bootloader and
+    // the upgrade server (group "Update" of device_config.ini).
+    Q_INVOKABLE void beginUpdate();
+    Q_INVOKABLE void completeUpdate();
+
     // Property accessors.
     QString message() const { return m_message; }
     void setMessage(const QString &text);
@@ -315,4 +321,7 @@ private:
     // gives up a held-back start once the line has been quiet for a while.
     ReplyAssembler m_replies;
     QTimer m_staleReplyTimer;
+
+    // Holds the online update's communicator and relay while one runs.
+    OnlineUpdateControl m_onlineUpdate;
 };
