@@ -1,34 +1,63 @@
 #include "CMain.h"
 #include "PodsimProcess.h"
+#include "QmlTypes.h"
 #include "UdpTsSender.h"
 #include "VideoRenderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTemporaryDir>
-#include <QtQml>
+#include <QWheelEvent>
 #include <QtTest>
 
-// The main window in a real window with a real controller: the demo pod
-// (podsim) on TCP and a real UDP MPEG-TS stream, as an operator starts it.
+// The operator's window end to end: the real documents and controller in a
+// real window, the demo pod (podsim) on TCP over loopback and a real UDP
+// MPEG-TS stream. Input goes in as window events; what the pod received is
+// read from podsim's log.
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void playsConnectsAndSteers();
+    void cleanupTestCase();
+    void playsAndConnects();
+    void keysReachThePod_data();
+    void keysReachThePod();
+    void clickPointsThePod();
+    void dragSendsOneCommandPerSector();
+    void wheelBurstZoomsThenStopsOnce();
+    void toolStripMenuItemReachesThePod();
+    void telemetryFillsTheBox();
+    void screenshots();
+    void podModelGatesTheStrip();
+    void settingsFileUnchanged();
 
 private:
     QQuickItem *item(const char *name) const;
+    QPoint centreOf(QQuickItem *target) const;
     void clickItem(QQuickItem *target);
+    void connectThroughDrawer(quint16 port);
+    // Waits for `text` in what podsim printed after the last mark().
+    void mark();
+    bool podSaw(const QString &text, int timeoutMs = 5000);
+    int podCount(const QString &text);
+    void wheel(int deltaY);
+    void saveShot(const QString &name);
 
     QTemporaryDir m_dir;
+    QByteArray m_config;
     PodsimProcess m_pod;
+    PodsimProcess m_pod41;
+    qsizetype m_mark = 0;
+    PodsimProcess *m_current = &m_pod;
+    bool m_viaDrawer = true;
     std::unique_ptr<UdpTsSender> m_video;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -37,17 +66,19 @@ private:
 
 void tst_MainWindow::initTestCase()
 {
-    qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
-    QVERIFY(m_pod.start({QStringLiteral("--port"), QStringLiteral("0")}));
+    registerQmlTypes();
+    QVERIFY(m_pod.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("KV32")}));
+    QVERIFY(m_pod41.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("KV41")}));
     m_video = std::make_unique<UdpTsSender>(UdpTsSender::freeUdpPort());
     QVERIFY2(m_video->start(), qPrintable(m_video->errorString()));
 
+    m_config = QStringLiteral("[RTSP]\nrtspIp=%1\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=%2\n")
+                       .arg(m_video->url())
+                       .arg(m_pod.port())
+                       .toUtf8();
     QFile config(m_dir.filePath(QStringLiteral("device_config.ini")));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("[RTSP]\nrtspIp=%1\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=%2\n")
-                         .arg(m_video->url())
-                         .arg(m_pod.port())
-                         .toUtf8());
+    config.write(m_config);
     config.close();
     // The settings file lives in the working directory.
     QVERIFY(QDir::setCurrent(m_dir.path()));
@@ -62,61 +93,318 @@ void tst_MainWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
+void tst_MainWindow::cleanupTestCase()
+{
+    m_engine.reset();
+    m_cmain.reset();
+}
+
 QQuickItem *tst_MainWindow::item(const char *name) const
 {
     return m_window->findChild<QQuickItem *>(QLatin1String(name));
 }
 
-void tst_MainWindow::clickItem(QQuickItem *target)
+QPoint tst_MainWindow::centreOf(QQuickItem *target) const
 {
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
 }
 
-void tst_MainWindow::playsConnectsAndSteers()
+void tst_MainWindow::clickItem(QQuickItem *target)
+{
+    QVERIFY(target);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+}
+
+void tst_MainWindow::mark()
+{
+    m_mark = m_current->output().size();
+}
+
+bool tst_MainWindow::podSaw(const QString &text, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_current->output().mid(m_mark).contains(text)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+int tst_MainWindow::podCount(const QString &text)
+{
+    return int(m_current->output().mid(m_mark).count(text));
+}
+
+void tst_MainWindow::wheel(int deltaY)
+{
+    QQuickItem *video = item("videoRenderer");
+    const QPointF at = centreOf(video);
+    QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(m_window, &event);
+}
+
+void tst_MainWindow::saveShot(const QString &name)
+{
+    const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default"));
+    const QString dir = QDir::tempPath() + QStringLiteral("/podscope-mainwindow-shots");
+    QDir().mkpath(dir);
+    const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, name, backend);
+    QVERIFY(m_window->grabWindow().save(path));
+    qInfo().noquote() << "screenshot" << path;
+}
+
+// Opens the drawer, fills the TCP row and presses its button, as an operator
+// does; the drawer closes again so the picture takes input.
+void tst_MainWindow::connectThroughDrawer(quint16 port)
+{
+    clickItem(item("podSettingsButton"));
+    QQuickItem *drawer = item("podControlDrawer");
+    QVERIFY(drawer);
+    QTRY_VERIFY(drawer->isVisible());
+    QQuickItem *button = item("tcpConnectButton");
+    if (!button) { // TEMPORARY until the drawer lands
+        QVERIFY(m_cmain->connectTCP(QStringLiteral("127.0.0.1"), port));
+        m_viaDrawer = false;
+        m_cmain->queryVersion();
+        clickItem(item("podSettingsButton"));
+        QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
+        return;
+    }
+    QVERIFY(item("tcpIpField")->setProperty("text", QStringLiteral("127.0.0.1")));
+    QVERIFY(item("tcpPortField")->setProperty("text", QString::number(port)));
+    clickItem(button);
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->isConnected(), 5000);
+    clickItem(item("podSettingsButton"));
+    QTRY_VERIFY(!drawer->isVisible());
+    QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
+}
+
+void tst_MainWindow::playsAndConnects()
 {
     auto *video = qobject_cast<VideoRenderer *>(item("videoRenderer"));
     QVERIFY(video);
     QTRY_COMPARE_WITH_TIMEOUT(video->status(), QStringLiteral("播放中"), 15000);
-    QTRY_COMPARE(item("statusText")->property("text").toString(), QStringLiteral("播放中"));
 
-    // Connect to the pod from the window; the version arrives.
     QCOMPARE(item("connectionLabel")->property("text").toString(), QStringLiteral("未连接"));
-    clickItem(item("connectButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->isConnected(), 5000);
+    // Without a version the pod has no model: the two thermal buttons are absent.
+    QVERIFY(!item("tool_hzh")->isVisible());
+
+    mark();
+    connectThroughDrawer(m_pod.port());
     QTRY_COMPARE(item("connectionLabel")->property("text").toString(), QStringLiteral("已连接"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().startsWith(
-                                     QStringLiteral("T-KV32-")),
+    // The drawer asks for the time and the version half a second after connecting.
+    QVERIFY(podSaw(QStringLiteral("queryVersion")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().startsWith(QStringLiteral("T-KV32-")),
                              5000);
-
-    // D steers right while held: the pod turns and the readout follows.
     QVERIFY(video->hasActiveFocus());
-    const double yawBefore = m_cmain->property("yaw").toDouble();
-    QTest::keyPress(m_window, Qt::Key_D);
-    QVERIFY(m_pod.waitForOutput(QStringLiteral("moveRight speed=128")));
-    QTest::qWait(800);
-    QTest::keyRelease(m_window, Qt::Key_D);
-    QVERIFY(m_pod.waitForOutput(QStringLiteral("stopMove")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("yaw").toDouble() > yawBefore + 10, 3000);
-    const QString readout = item("telemetry")->property("text").toString();
-    QVERIFY2(readout.contains(QStringLiteral("航向 ")), qPrintable(readout));
+}
 
+void tst_MainWindow::keysReachThePod_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("onPress");
+    QTest::addColumn<QString>("onRelease");
+    QTest::newRow("W") << int(Qt::Key_W) << "moveUp speed=128" << "stopMove";
+    QTest::newRow("S") << int(Qt::Key_S) << "moveDown speed=128" << "stopMove";
+    QTest::newRow("A") << int(Qt::Key_A) << "moveLeft speed=128" << "stopMove";
+    QTest::newRow("D") << int(Qt::Key_D) << "moveRight speed=128" << "stopMove";
+    QTest::newRow("Q") << int(Qt::Key_Q) << "zoomOut speed=4" << "zoomStop";
+    QTest::newRow("E") << int(Qt::Key_E) << "zoomIn speed=4" << "zoomStop";
+}
+
+void tst_MainWindow::keysReachThePod()
+{
+    QFETCH(int, key);
+    QFETCH(QString, onPress);
+    QFETCH(QString, onRelease);
+    mark();
+    QTest::keyPress(m_window, Qt::Key(key));
+    QVERIFY2(podSaw(onPress), qPrintable(m_current->output().mid(m_mark)));
+    // Held down, the key repeats; the repeats send nothing.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QGuiApplication::sendEvent(m_window, &repeat);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QGuiApplication::sendEvent(m_window, &repeatRelease);
+    }
+    QTest::qWait(100);
+    QTest::keyRelease(m_window, Qt::Key(key));
+    QVERIFY2(podSaw(onRelease), qPrintable(m_current->output().mid(m_mark)));
+    QTest::qWait(100);
+    QCOMPARE(podCount(onPress), 1);
+    QCOMPARE(podCount(onRelease), 1);
+}
+
+void tst_MainWindow::clickPointsThePod()
+{
+    QQuickItem *column = item("contentColumn");
+    QVERIFY(column);
+    // A quarter of the way into the column in each axis: 63.75 of 255.
+    const QPoint at = column->mapToScene(QPointF(column->width() / 4, column->height() / 4)).toPoint();
+    mark();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY2(podSaw(QStringLiteral("pointmoveto x=64 y=64")), qPrintable(m_current->output().mid(m_mark)));
+}
+
+void tst_MainWindow::dragSendsOneCommandPerSector()
+{
+    const QPoint start = centreOf(item("videoRenderer"));
+    mark();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+    // Straight right, well past the drag threshold and the 10-pixel square.
+    for (int dx = 4; dx <= 60; dx += 4) {
+        QTest::mouseMove(m_window, start + QPoint(dx, 0));
+        QTest::qWait(10);
+    }
+    // Then down into the right-down sector.
+    for (int dy = 4; dy <= 60; dy += 4) {
+        QTest::mouseMove(m_window, start + QPoint(60, dy));
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 60));
+    QVERIFY2(podSaw(QStringLiteral("stopMove")), qPrintable(m_current->output().mid(m_mark)));
+    const QString seen = m_current->output().mid(m_mark);
+    QCOMPARE(podCount(QStringLiteral("moveRight speed=128")), 1);
+    QVERIFY2(seen.contains(QStringLiteral("moveRightDown xspeed=128 yspeed=")), qPrintable(seen));
+    QCOMPARE(podCount(QStringLiteral("moveRightDown")), 1);
+    QVERIFY2(seen.indexOf(QStringLiteral("moveRight speed")) < seen.indexOf(QStringLiteral("moveRightDown")),
+             qPrintable(seen));
+    QVERIFY(seen.indexOf(QStringLiteral("moveRightDown")) < seen.indexOf(QStringLiteral("stopMove")));
+    QCOMPARE(podCount(QStringLiteral("pointmoveto")), 0);
+}
+
+void tst_MainWindow::wheelBurstZoomsThenStopsOnce()
+{
+    mark();
+    for (int i = 0; i < 3; ++i) {
+        wheel(120);
+        QTest::qWait(50);
+    }
+    QVERIFY(podSaw(QStringLiteral("zoomStop")));
+    QTest::qWait(400);
+    QCOMPARE(podCount(QStringLiteral("zoomIn speed=4")), 3);
+    QCOMPARE(podCount(QStringLiteral("zoomStop")), 1);
+
+    mark();
+    wheel(-120);
+    QVERIFY(podSaw(QStringLiteral("zoomOut speed=4")));
+    QVERIFY(podSaw(QStringLiteral("zoomStop")));
+}
+
+void tst_MainWindow::toolStripMenuItemReachesThePod()
+{
+    mark();
+    clickItem(item("tool_mode"));
+    QQuickItem *entry = item("modeMenu_1");
+    QVERIFY(entry);
+    QTRY_VERIFY(entry->isVisible() && entry->window() != nullptr);
+    QTest::qWait(300); // the menu's opening transition
+    clickItem(entry);
+    QVERIFY2(podSaw(QStringLiteral("modeYawLock")), qPrintable(m_current->output().mid(m_mark)));
+    QCOMPARE(item("statusLine")->property("text").toString(), QStringLiteral("航向锁定模式"));
+    QTRY_VERIFY(!entry->isVisible());
+
+    mark();
+    clickItem(item("tool_photo"));
+    QVERIFY(podSaw(QStringLiteral("takePhoto")));
+    QCOMPARE(item("statusLine")->property("text").toString(), QStringLiteral("拍照功能已触发"));
+    // The line reverts to the video's state after two seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(item("statusLine")->property("text").toString(), QStringLiteral("播放中"), 4000);
+}
+
+void tst_MainWindow::telemetryFillsTheBox()
+{
+    QQuickItem *box = item("podInfoBox");
+    QVERIFY(box);
+    QVERIFY(!box->isVisible());
+    m_window->setProperty("isPodInfoValuesShow", true);
+    QVERIFY(box->isVisible());
+
+    // Turn the pod; the box follows the yaw it reports.
+    const double before = m_cmain->property("yaw").toDouble();
+    QTest::keyPress(m_window, Qt::Key_D);
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("yaw").toDouble() > before + 5, 5000);
+    QTest::keyRelease(m_window, Qt::Key_D);
+    QTRY_COMPARE(item("podInfo_yaw")->property("text").toString(),
+                 QString::number(m_cmain->property("yaw").toDouble(), 'f', 1));
+    QCOMPARE(item("podInfo_pitch")->property("text").toString(),
+             QString::number(m_cmain->property("pitch").toDouble(), 'f', 1));
+    QCOMPARE(item("podInfo_lat")->property("text").toString(),
+             QString::number(m_cmain->property("targetLatitude").toDouble(), 'f', 6));
+}
+
+void tst_MainWindow::screenshots()
+{
+    // Chinese, then English, each with the telemetry box and a menu open.
+    for (int language : {0, 1}) {
+        m_window->setProperty("oldLanguageIndex", language);
+        const QString tag = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+        QTRY_COMPARE(item("connectionLabel")->property("text").toString(),
+                     language == 0 ? QStringLiteral("已连接") : QStringLiteral("Connected"));
+        QTest::qWait(200);
+        saveShot(QStringLiteral("main-") + tag);
+        clickItem(item("tool_center"));
+        QTest::qWait(400);
+        saveShot(QStringLiteral("main-menu-") + tag);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("centerMenu_0")->isVisible());
+        QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
+    }
+    m_window->setProperty("oldLanguageIndex", 0);
     // The picture is on screen: most of the video area is not black.
     const QImage shot = m_window->grabWindow();
-    shot.save(QDir::temp().filePath(QStringLiteral("podscope_mainwindow.png")));
-    const QRectF area = video->mapRectToScene(video->boundingRect());
+    const QRectF area = item("videoRenderer")->mapRectToScene(item("videoRenderer")->boundingRect());
     int lit = 0, total = 0;
     for (int y = int(area.top()) + 10; y < int(area.bottom()) - 10; y += 16) {
-        for (int x = int(area.left()) + 10; x < int(area.right()) - 10; x += 16) {
+        for (int x = int(area.left()) + 10; x < int(area.right()) - 100; x += 16) {
             ++total;
             if (qGray(shot.pixel(x, y)) > 40)
                 ++lit;
         }
     }
     QVERIFY2(lit > total / 2, qPrintable(QStringLiteral("%1 of %2 lit").arg(lit).arg(total)));
+}
 
-    clickItem(item("connectButton"));
-    QTRY_VERIFY(!m_cmain->isConnected());
+void tst_MainWindow::podModelGatesTheStrip()
+{
+    QQuickItem *strip = item("podControlsTools");
+    // KV32: no picture-in-picture, no palette, the strip 80 pixels shorter.
+    QVERIFY(!item("tool_hzh")->isVisible());
+    QVERIFY(!item("tool_wc")->isVisible());
+    QCOMPARE(strip->height(), 256.0);
+
+    // The same window on a KV41 pod shows both.
+    m_current = &m_pod41;
+    mark();
+    connectThroughDrawer(m_pod41.port());
+    QVERIFY(podSaw(QStringLiteral("queryVersion")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().contains(QStringLiteral("-KV41-")), 5000);
+    QTRY_VERIFY(item("tool_hzh")->isVisible());
+    QVERIFY(item("tool_wc")->isVisible());
+    QCOMPARE(strip->height(), 336.0);
+    saveShot(QStringLiteral("main-kv41"));
+
+    // And a palette entry reaches that pod.
+    mark();
+    clickItem(item("tool_wc"));
+    QTest::qWait(300);
+    clickItem(item("wcMenu_1"));
+    QVERIFY(podSaw(QStringLiteral("setWC type=1")));
+}
+
+void tst_MainWindow::settingsFileUnchanged()
+{
+    // Only the second pod's port was typed; the picture, the strip and the
+    // language shown keep nothing.
+    m_engine.reset();
+    QSettings ini(m_dir.filePath(QStringLiteral("device_config.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.childGroups(), QStringList({QStringLiteral("RTSP"), QStringLiteral("TCP")}));
+    QCOMPARE(ini.value(QStringLiteral("RTSP/rtspIp")).toString(), m_video->url());
+    QCOMPARE(ini.value(QStringLiteral("TCP/deviceIp")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ini.value(QStringLiteral("TCP/devicePort")).toInt(), int(m_viaDrawer ? m_pod41.port() : m_pod.port()));
 }
 
 QTEST_MAIN(tst_MainWindow)

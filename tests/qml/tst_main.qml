@@ -1,0 +1,597 @@
+import QtQuick
+import QtTest
+
+// The main window's rules and handlers against the controller double. The
+// window is created per test with the pod's default address on loopback, so
+// the video item tries 127.0.0.1 only; handler liveness that depends on the
+// picture is driven through the window's videoPlaying/videoStatus.
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+
+    property var main: null
+
+    function createMain(ini) {
+        if (ini === undefined)
+            verify(testSupport.removeFile("device_config.ini"))
+        else
+            verify(testSupport.writeFile("device_config.ini", ini))
+        var component = Qt.createComponent("../../qml/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        var window = component.createObject(null, { defaultPodAddress: "127.0.0.1" })
+        verify(window !== null)
+        main = window
+        window.requestActivate()
+        tryVerify(function () { return window.active }, 3000, "the window never became active")
+        return window
+    }
+
+    function child(name) {
+        var found = findChild(main, name)
+        verify(found !== null, "no " + name)
+        return found
+    }
+
+    // A window whose picture plays, so the pointer handlers are live.
+    function playingMain() {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        w.videoPlaying = true
+        w.videoStatus = "播放中"
+        return w
+    }
+
+    function init() {
+        cMain.clear()
+        cMain.isConnected = false
+        cMain.versionno = ""
+        cMain.isTracking = false
+        cMain.isManualFocus = false
+        cMain.moveSpeed = 128
+        cMain.zoomint = 0
+        cMain.message = ""
+    }
+
+    function cleanup() {
+        if (main !== null) {
+            main.destroy()
+            main = null
+            wait(0)
+        }
+    }
+
+    // ------------------------------------------------------------ pure rules
+
+    function test_getDirection_data() {
+        // Each border angle, and a hair before it.
+        var rows = [
+            [0, "right"], [22.49, "right"], [22.5, "rightdown"], [67.49, "rightdown"], [67.5, "down"],
+            [112.49, "down"], [112.5, "leftdown"], [157.49, "leftdown"], [157.5, "left"], [180, "left"],
+            [-180, "left"], [-157.51, "left"], [-157.5, "leftup"], [-112.51, "leftup"], [-112.5, "up"],
+            [-67.51, "up"], [-67.5, "rightup"], [-22.51, "rightup"], [-22.5, "right"]
+        ]
+        return rows.map(function (r) { return { tag: String(r[0]), angle: r[0], word: r[1] } })
+    }
+
+    function test_getDirection(data) {
+        var w = createMain("")
+        // A border angle belongs to the sector above it; nudged up by a hair
+        // so rounding in cos/sin cannot push it below.
+        var a = data.angle
+        var rad = (a === 180 || a === -180 ? a : a + 1e-9) * Math.PI / 180
+        var dx = 1000 * Math.cos(rad), dy = 1000 * Math.sin(rad)
+        if (a === -180)
+            dy = -0
+        compare(w.getDirection(dx, dy), data.word)
+    }
+
+    function test_dragSpeeds_data() {
+        return [
+            { tag: "(-30,-40)", tx: -30, ty: -40, word: "leftup", x: 96, y: 128, call: "moveLeftUp" },
+            { tag: "(40,-30)", tx: 40, ty: -30, word: "rightup", x: 128, y: 96, call: "moveRightUp" },
+            { tag: "(25,70) whole part", tx: 25, ty: 70, word: "down", x: 45, y: 128, call: "moveDown" },
+            { tag: "(-50,50)", tx: -50, ty: 50, word: "leftdown", x: 128, y: 128, call: "moveLeftDown" }
+        ]
+    }
+
+    function test_dragSpeeds(data) {
+        var w = createMain("")
+        var s = w.dragSpeeds(data.tx, data.ty, 128)
+        compare(s.x, data.x)
+        compare(s.y, data.y)
+        compare(w.getDirection(data.tx, data.ty), data.word)
+        // Sent as the drag sends it, with the speeds of that moment.
+        cMain.isConnected = true
+        w.xspeed = s.x
+        w.yspeed = s.y
+        w.sendPtzCommand(data.word)
+        compare(cMain.count(data.call), 1)
+        if (data.call === "moveDown")
+            compare(cMain.lastCall(data.call).args, [128])
+        else
+            compare(cMain.lastCall(data.call).args, [data.x, data.y])
+    }
+
+    function test_picturePoint_data() {
+        return [
+            { tag: "top-left", x: 0, y: 0, px: 0, py: 0 },
+            { tag: "bottom-right", x: 1078, y: 698, px: 255, py: 255 },
+            { tag: "centre", x: 539, y: 349, px: 128, py: 128 },
+            { tag: "beyond top-left", x: -20, y: -3, px: 0, py: 0 },
+            { tag: "beyond bottom-right", x: 1200, y: 900, px: 255, py: 255 }
+        ]
+    }
+
+    function test_picturePoint(data) {
+        var w = createMain("")
+        var p = w.picturePoint(data.x, data.y, 1078, 698)
+        compare(p.x, data.px)
+        compare(p.y, data.py)
+    }
+
+    function test_handlersLive_data() {
+        return [
+            { tag: "playing", playing: true, status: "播放中", menu: false, drawer: false, pointer: true, wheel: true },
+            { tag: "not playing", playing: false, status: "已停止", menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "reconnecting", playing: true, status: "重连中...", menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "reconnected", playing: true, status: "重连成功", menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "menu open", playing: true, status: "播放中", menu: true, drawer: false, pointer: false, wheel: true },
+            { tag: "drawer shown", playing: true, status: "播放中", menu: false, drawer: true, pointer: false, wheel: false }
+        ]
+    }
+
+    function test_handlersLive(data) {
+        var w = createMain("")
+        compare(w.pointerHandlersLive(data.playing, data.status, data.menu, data.drawer), data.pointer)
+        compare(w.wheelHandlerLive(data.playing, data.status, data.drawer), data.wheel)
+    }
+
+    // ------------------------------------------------------------ model gate
+
+    function test_modelGate_data() {
+        return [
+            { tag: "no version", connected: true, version: "", shown: false },
+            { tag: "KV32", connected: true, version: "T-KV32-01-02-03-04-05", shown: false },
+            { tag: "KV25", connected: true, version: "T-kv25-01-02-03-04-05", shown: false },
+            { tag: "KVN", connected: true, version: "F-KVN-01-02-03-04-05", shown: false },
+            { tag: "KV41", connected: true, version: "T-KV41-01-02-03-04-05", shown: true },
+            { tag: "KV31", connected: true, version: "C-KV31-01-02-03-04-05", shown: true },
+            { tag: "unlisted", connected: true, version: "T-KX99-01-02-03-04-05", shown: true },
+            { tag: "two fields", connected: true, version: "T-KV41", shown: false },
+            { tag: "not connected", connected: false, version: "T-KV41-01-02-03-04-05", shown: false }
+        ]
+    }
+
+    function test_modelGate(data) {
+        var w = createMain("")
+        cMain.versionno = data.version
+        cMain.isConnected = data.connected
+        compare(child("tool_hzh").visible, data.shown)
+        compare(child("tool_wc").visible, data.shown)
+        compare(child("podControlsTools").height, data.shown ? 336 : 256)
+        var always = ["tool_photo", "tool_record", "tool_zoom", "tool_center", "tool_mode"]
+        for (var i = 0; i < always.length; ++i)
+            verify(child(always[i]).visible, always[i])
+        if (data.tag === "KV41" || data.tag === "KV32")
+            testSupport.saveWindow(w.contentItem, "main-strip-" + data.tag)
+    }
+
+    // ----------------------------------------------------------- status line
+
+    function test_statusRevertsTwoSecondsAfterTheFirstOfABurst() {
+        var w = createMain("")
+        var line = child("statusLine")
+        w.postMessage("第一", "red")
+        wait(1500)
+        w.postMessage("第二", "orange")
+        compare(line.text, "第二")
+        // A second start() did not restart the timer: 2 s after the first.
+        tryVerify(function () { return line.text === child("videoRenderer").status }, 1000)
+        compare(String(line.color), String(Qt.color(child("videoRenderer").playing ? "green" : "gray")))
+    }
+
+    function test_messageKeepsColourWhenNoneGiven() {
+        var w = createMain("")
+        var line = child("statusLine")
+        w.postMessage("a", "red")
+        w.postMessage("b")
+        compare(line.text, "b")
+        compare(String(line.color), String(Qt.color("red")))
+    }
+
+    // A link that drops by itself shows why; one the operator closed shows
+    // what the drawer says instead.
+    function test_lostLinkIsShown_data() {
+        return [
+            { tag: "with the link's error", error: "串口连接丢失: 设备已断开", after: "", shown: "串口连接丢失: 设备已断开", colour: "red" },
+            { tag: "without an error", error: "", after: "", shown: "吊舱连接已断开", colour: "red" },
+            { tag: "operator disconnect", error: "", after: "TCP 连接已断开", shown: "TCP 连接已断开", colour: "orange" }
+        ]
+    }
+
+    function test_lostLinkIsShown(data) {
+        var w = createMain("")
+        var line = child("statusLine")
+        cMain.message = "旧的错误"
+        cMain.isConnected = true
+        wait(0)
+        cMain.isConnected = false
+        if (data.error !== "")
+            cMain.message = data.error
+        if (data.after !== "")
+            w.postMessage(data.after, "orange")
+        tryCompare(line, "text", data.shown, 500)
+        compare(String(line.color), String(Qt.color(data.colour)))
+        tryVerify(function () { return line.text === child("videoRenderer").status }, 3000)
+    }
+
+    // ---------------------------------------------------------------- wheel
+
+    function test_wheelBurstSendsOneStop() {
+        var w = playingMain()
+        var video = child("videoRenderer")
+        for (var i = 0; i < 3; ++i) {
+            mouseWheel(video, 100, 100, 0, 120)
+            wait(50)
+        }
+        compare(cMain.count("zoomIn"), 3)
+        compare(cMain.lastCall("zoomIn").args, [4])
+        compare(cMain.count("zoomStop"), 0)
+        wait(60)
+        compare(cMain.count("zoomStop"), 0)
+        tryVerify(function () { return cMain.count("zoomStop") === 1 }, 300)
+        wait(300)
+        compare(cMain.count("zoomStop"), 1)
+        mouseWheel(video, 100, 100, 0, -120)
+        compare(cMain.count("zoomOut"), 1)
+        // With a modifier the wheel is not ours.
+        mouseWheel(video, 100, 100, 0, 120, Qt.NoButton, Qt.ControlModifier)
+        compare(cMain.count("zoomIn"), 3)
+    }
+
+    // ------------------------------------------------------- clicks and drags
+
+    function test_clickScalesToThePicture_data() {
+        return [
+            { tag: "top-left", fx: 0, fy: 0, x: 0, y: 0, tracking: false, call: "pointmoveto" },
+            { tag: "bottom-right", fx: 1, fy: 1, x: 255, y: 255, tracking: false, call: "pointmoveto" },
+            { tag: "tracking", fx: 0.5, fy: 0.5, x: 128, y: 128, tracking: true, call: "pointtrack" }
+        ]
+    }
+
+    function test_clickScalesToThePicture(data) {
+        var w = playingMain()
+        cMain.isConnected = true
+        cMain.isTracking = data.tracking
+        var column = child("contentColumn")
+        var x = Math.min(column.width - 1, data.fx * column.width)
+        var y = Math.min(column.height - 1, data.fy * column.height)
+        mouseClick(column, x, y)
+        compare(cMain.count(data.call), 1, cMain.names())
+        compare(cMain.lastCall(data.call).args, [data.x, data.y])
+    }
+
+    function test_rightClickStopsTrackingOnly() {
+        var w = createMain("")
+        var column = child("contentColumn")
+        mouseClick(column, 200, 200, Qt.RightButton)
+        compare(cMain.count("pointtrackstop"), 0)
+        cMain.isTracking = true
+        mouseClick(column, 200, 200, Qt.RightButton)
+        compare(cMain.count("pointtrackstop"), 1)
+    }
+
+    function test_clickWithoutLinkSendsNothing() {
+        var w = playingMain()
+        mouseClick(child("contentColumn"), 100, 100)
+        compare(cMain.count("pointmoveto"), 0)
+    }
+
+    // In ten equal whole-pixel steps, so every point lies on the line.
+    function drag(item, fromX, fromY, dx, dy) {
+        mousePress(item, fromX, fromY)
+        var steps = 10
+        for (var i = 1; i <= steps; ++i)
+            mouseMove(item, fromX + dx * i / steps, fromY + dy * i / steps, -1, Qt.LeftButton)
+        mouseRelease(item, fromX + dx, fromY + dy)
+    }
+
+    function test_dragSendsItsSectors() {
+        var w = playingMain()
+        cMain.isConnected = true
+        var column = child("contentColumn")
+        drag(column, 400, 300, -30, -40)
+        compare(cMain.names().filter(function (n) { return n !== "stopMove" }), ["moveLeftUp"])
+        compare(cMain.lastCall("moveLeftUp").args, [96, 128])
+        compare(cMain.count("stopMove"), 1)
+        compare(cMain.count("pointmoveto"), 0)
+
+        cMain.clear()
+        drag(column, 400, 300, 40, -30)
+        compare(cMain.lastCall("moveRightUp").args, [128, 96])
+        compare(cMain.count("stopMove"), 1)
+    }
+
+    function test_dragInsideTheSquareSendsOnlyStop() {
+        var w = playingMain()
+        cMain.isConnected = true
+        var column = child("contentColumn")
+        mousePress(column, 400, 300)
+        // Past the drag threshold in total, never more than 10 in an axis.
+        var path = [[4, 4], [8, 8], [10, 10], [-10, 10], [-10, -10], [10, -10]]
+        for (var i = 0; i < path.length; ++i)
+            mouseMove(column, 400 + path[i][0], 300 + path[i][1], -1, Qt.LeftButton)
+        mouseRelease(column, 410, 290)
+        compare(cMain.names().filter(function (n) { return n !== "stopMove" && n !== "pointmoveto" }), [])
+        verify(cMain.count("stopMove") <= 1)
+    }
+
+    function test_drawerOrMenuBlocksThePicture() {
+        var w = playingMain()
+        cMain.isConnected = true
+        var column = child("contentColumn")
+        var video = child("videoRenderer")
+
+        mouseClick(child("podSettingsButton"))
+        verify(child("podControlDrawer").visible)
+        mouseClick(column, 100, 100)
+        mouseWheel(video, 100, 100, 0, 120)
+        drag(column, 300, 300, 60, 0)
+        compare(cMain.names(), [])
+        mouseClick(child("podSettingsButton"))
+        verify(!child("podControlDrawer").visible)
+        verify(video.activeFocus)
+
+        // The zoom menu: clicks and drags on the picture are off, the wheel is not.
+        mouseClick(child("tool_zoom"))
+        tryVerify(function () { return child("zoomMenu_in").visible })
+        verify(!w.pointerLive)
+        verify(w.wheelLive)
+        mouseWheel(video, 100, 100, 0, 120)
+        compare(cMain.count("zoomIn"), 1)
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !child("zoomMenu_in").visible })
+        verify(w.pointerLive)
+
+        // The picture-in-picture and palette menus leave the picture live.
+        cMain.versionno = "T-KV41-01-02-03-04-05"
+        openMenu("tool_wc", "wcMenu_0")
+        verify(w.pointerLive)
+        keyClick(Qt.Key_Escape)
+    }
+
+    // ------------------------------------------------------------ tool strip
+
+    function openMenu(button, entry) {
+        // A button that has just appeared is placed at the next polish.
+        waitForItemPolished(child(button).parent)
+        mouseClick(child(button))
+        tryVerify(function () { return child(entry).visible && child(entry).opacity === 1 }, 2000)
+    }
+
+    function test_stripWithoutLinkDoesNothing() {
+        var w = createMain("")
+        var line = child("statusLine")
+        var before = line.text
+        mouseClick(child("tool_photo"))
+        mouseClick(child("tool_record"))
+        compare(cMain.names(), [])
+        compare(line.text, before)
+        compare(w.showRecordStatus, false)
+        openMenu("tool_mode", "modeMenu_0")
+        mouseClick(child("modeMenu_0"))
+        compare(cMain.names(), [])
+        verify(child("modeMenu_0").visible)
+    }
+
+    function test_stripMenuItems_data() {
+        return [
+            { tag: "hzh 0", button: "tool_hzh", entry: "hzhMenu_0", call: "setHZH", args: [0], text: "可见光嵌入热成像" },
+            { tag: "hzh 3", button: "tool_hzh", entry: "hzhMenu_3", call: "setHZH", args: [3], text: "热成像" },
+            { tag: "wc 1", button: "tool_wc", entry: "wcMenu_1", call: "setWC", args: [1], text: "黑热" },
+            { tag: "wc 2", button: "tool_wc", entry: "wcMenu_2", call: "setWC", args: [2], text: "彩热" },
+            { tag: "centre", button: "tool_center", entry: "centerMenu_0", call: "oneKeyCenter", args: [], text: "一键回中" },
+            { tag: "down", button: "tool_center", entry: "centerMenu_1", call: "oneKeyDown", args: [], text: "一键向下" },
+            { tag: "follow", button: "tool_mode", entry: "modeMenu_0", call: "modeYawFollow", args: [], text: "航向跟随模式" },
+            { tag: "lock", button: "tool_mode", entry: "modeMenu_1", call: "modeYawLock", args: [], text: "航向锁定模式" },
+            { tag: "fpv", button: "tool_mode", entry: "modeMenu_2", call: "modeFPV", args: [], text: "FPV模式" }
+        ]
+    }
+
+    function test_stripMenuItems(data) {
+        var w = createMain("")
+        cMain.versionno = "T-KV41-01-02-03-04-05"
+        cMain.isConnected = true
+        var line = child("statusLine")
+        w.postMessage("x", "blue")
+        openMenu(data.button, data.entry)
+        mouseClick(child(data.entry))
+        compare(cMain.count(data.call), 1)
+        compare(cMain.lastCall(data.call).args, data.args)
+        compare(line.text, data.text)
+        // The colour is left as it was.
+        compare(String(line.color), String(Qt.color("blue")))
+        tryVerify(function () { return !child(data.entry).visible })
+    }
+
+    function test_photoAndRecord() {
+        var w = createMain("")
+        cMain.isConnected = true
+        var line = child("statusLine")
+        mouseClick(child("tool_photo"))
+        compare(cMain.count("takePhoto"), 1)
+        compare(line.text, "拍照功能已触发")
+        compare(String(line.color), String(Qt.color("orange")))
+
+        var record = child("tool_record")
+        mouseClick(record)
+        compare(cMain.names().slice(-1), ["startRecord"])
+        compare(line.text, "开始录像")
+        verify(w.showRecordStatus)
+        mouseClick(record)
+        compare(cMain.names().slice(-1), ["stopRecord"])
+        compare(line.text, "停止录像")
+        verify(!w.showRecordStatus)
+    }
+
+    function test_zoomMenuPressAndRelease() {
+        var w = createMain("")
+        cMain.isConnected = true
+        openMenu("tool_zoom", "zoomMenu_in")
+        var zin = child("zoomMenu_in")
+        mousePress(zin)
+        compare(cMain.names(), ["zoomIn"])
+        compare(cMain.lastCall("zoomIn").args, [4])
+        mouseRelease(zin)
+        compare(cMain.names(), ["zoomIn", "zoomStop"])
+        // It stays open for the next press.
+        verify(zin.visible)
+        var zout = child("zoomMenu_out")
+        mousePress(zout)
+        mouseRelease(zout)
+        compare(cMain.names(), ["zoomIn", "zoomStop", "zoomOut", "zoomStop"])
+        keyClick(Qt.Key_Escape)
+    }
+
+    function test_zoomText_data() {
+        return [
+            { tag: "2.6", zoom: 2.6, text: "X3" },
+            { tag: "2.4", zoom: 2.4, text: "X2" },
+            { tag: "30", zoom: 30, text: "X30" }
+        ]
+    }
+
+    function test_zoomText(data) {
+        var w = createMain("")
+        cMain.zoomint = data.zoom
+        compare(child("zoomText").text, data.text)
+    }
+
+    function test_manualFocusBox() {
+        var w = createMain("")
+        var box = child("manualfocusbuttons")
+        verify(!box.visible)
+        cMain.isManualFocus = true
+        verify(box.visible)
+        cMain.isConnected = true
+        var near = child("focusNearButton")
+        mousePress(near)
+        mouseRelease(near)
+        var far = child("focusFarButton")
+        mousePress(far)
+        mouseRelease(far)
+        compare(cMain.names(), ["manualFocusNear", "manualFocusStop", "manualFocusFar", "manualFocusStop"])
+        verify(child("videoRenderer").activeFocus)
+    }
+
+    function test_telemetryBox() {
+        var w = createMain("")
+        var box = child("podInfoBox")
+        verify(!box.visible)
+        w.isPodInfoValuesShow = true
+        verify(box.visible)
+        cMain.targetAltitude = 120
+        cMain.targetLatitude = 22.5
+        cMain.targetLongitude = 113.25
+        cMain.yaw = -12.34
+        compare(child("podInfo_alt").text, "120.0")
+        compare(child("podInfo_lat").text, "22.500000")
+        compare(child("podInfo_lon").text, "113.250000")
+        compare(child("podInfo_yaw").text, "-12.3")
+    }
+
+    // ----------------------------------------------------- language, drawer
+
+    function test_languageSwitchesAtOnce() {
+        var w = createMain("")
+        var label = child("connectionLabel")
+        compare(label.text, "未连接")
+        w.oldLanguageIndex = 1
+        compare(label.text, "Disconnected")
+        cMain.isConnected = true
+        compare(label.text, "Connected")
+        w.oldLanguageIndex = 7
+        compare(label.text, "Connected")
+        w.oldLanguageIndex = 0
+        compare(label.text, "已连接")
+        // The English label stays inside its box.
+        w.oldLanguageIndex = 1
+        cMain.isConnected = false
+        var box = child("podSettings")
+        verify(label.mapToItem(box, 0, 0).x >= 4, "label starts at " + label.mapToItem(box, 0, 0).x)
+    }
+
+    function test_drawerToggleMovesTheFocus() {
+        var w = createMain("")
+        var drawer = child("podControlDrawer")
+        var video = child("videoRenderer")
+        verify(!drawer.visible)
+        verify(video.activeFocus)
+        mouseClick(child("podSettingsButton"))
+        verify(drawer.visible)
+        verify(!video.activeFocus)
+        mouseClick(child("podSettingsButton"))
+        verify(!drawer.visible)
+        verify(video.activeFocus)
+    }
+
+    function test_newUrlWhileNotPlaying() {
+        var w = createMain("")
+        var line = child("statusLine")
+        w.applyUrl("rtsp://127.0.0.1:2/other")
+        compare(w.rtspUrl, "rtsp://127.0.0.1:2/other")
+        compare(child("videoRenderer").source, "rtsp://127.0.0.1:2/other")
+        compare(line.text, "URL已更新")
+        compare(String(line.color), String(Qt.color("green")))
+        verify(!w.isManuallyUpdating)
+    }
+
+    // -------------------------------------------------------------- settings
+
+    function test_absentFileGivesDefaultsAndStaysAbsent() {
+        var w = createMain()
+        compare(w.rtspUrl, "rtsp://127.0.0.1:554/live0")
+        compare(w.oldDeviceIp, "127.0.0.1")
+        compare(w.oldDevicePort, 2000)
+        compare(w.oldBaudRate, 115200)
+        compare(w.oldLanguageIndex, 0)
+        wait(100)
+        verify(!testSupport.fileExists("device_config.ini"))
+        w.destroy()
+        main = null
+        wait(50)
+        verify(!testSupport.fileExists("device_config.ini"))
+    }
+
+    function test_settingsRead_data() {
+        return [
+            { tag: "valid", ini: "[RTSP]\nrtspIp=udp://127.0.0.1:5600\n[TCP]\ndeviceIp=127.0.0.2\ndevicePort=2345\n[COM]\nbaudRate=9600\n[%General]\nlanguageIndex=1\n",
+              url: "udp://127.0.0.1:5600", ip: "127.0.0.2", port: 2345, baud: 9600, language: 1 },
+            { tag: "garbage", ini: "[RTSP]\nrtspIp=\n[TCP]\ndeviceIp=\ndevicePort=abc\n[COM]\nbaudRate=0\n[General]\nlanguageIndex=x\n",
+              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+            { tag: "hand-written General", ini: "[General]\nlanguageIndex=1\n",
+              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 1 },
+            { tag: "out of range", ini: "[TCP]\ndevicePort=70000\n[COM]\nbaudRate=2000000\n[General]\nlanguageIndex=3\n",
+              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 3 },
+            { tag: "lists and fractions", ini: "[TCP]\ndeviceIp=1, 2\ndevicePort=20.5\n[COM]\nbaudRate=-9600\n",
+              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+            { tag: "not an ini file", ini: "\u0000\u0001garbage ]]] [[[ =\n=\n[",
+              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 }
+        ]
+    }
+
+    function test_settingsRead(data) {
+        var w = createMain(data.ini)
+        compare(w.rtspUrl, data.url)
+        compare(w.oldDeviceIp, data.ip)
+        compare(w.oldDevicePort, data.port)
+        compare(w.oldBaudRate, data.baud)
+        compare(w.oldLanguageIndex, data.language)
+        // Nothing is mended in the file: it is left as it was.
+        w.destroy()
+        main = null
+        wait(50)
+        compare(testSupport.readFile("device_config.ini"), data.ini)
+    }
+}
