@@ -1,6 +1,7 @@
 #include "CMain.h"
 
 #include "ControlLog.h"
+#include "OnlineUpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
 #include "SerialFirmwareUpdate.h"
@@ -318,7 +319,7 @@ void CMain::onShowMessage(const QString &message)
 
 void CMain::beginUpdate()
 {
-    qCDebug(lcControl).noquote() << "begin update";
+    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << "begin update";
     m_onlineUpdate.begin(UpdateSettings::load());
 }
 
