@@ -244,6 +244,7 @@ private slots:
 
     void heartbeatReportsOncePerOutage();
     void killedSenderIsReportedOnce();
+    void frozenRtspServerIsReportedByTheHeartbeat();
     void signOfLife_data();
     void signOfLife();
     void schemeIsLowerCasedOnlyWhenItIsOne_data();
@@ -643,6 +644,35 @@ void tst_FFmpegPlayer::killedSenderIsReportedOnce()
     qInfo() << "loss reported" << t.elapsed() << "ms after the sender died";
     QTest::qWait(9000); // past the socket time-out's failed read
     QVERIFY(LogCapture::count(QStringLiteral("[FFmpegPlayer] av_read_frame 错误:")) >= 1);
+    QCOMPARE(lost.count(), 1);
+    player.stop();
+}
+
+// A frozen RTSP server over TCP: each read blocks until the 3 s socket
+// time-out and libavformat then hands back what it still held. That packet
+// is no sign of life, so the heartbeat reports the loss after its 3 s, not
+// after two socket time-outs.
+void tst_FFmpegPlayer::frozenRtspServerIsReportedByTheHeartbeat()
+{
+    RtspServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    FFmpegPlayer player;
+    player.setRtspTransport(QStringLiteral("tcp"));
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
+    QVERIFY(player.open(server.url()));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
+    const qint64 peer = childPid("rtsp_server.py");
+    QVERIFY(peer > 0);
+    QCOMPARE(::kill(pid_t(peer), SIGSTOP), 0);
+    QElapsedTimer t;
+    t.start();
+    // The heartbeat's 3 s and its 1 s tick, with room for a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5500);
+    qInfo() << "frozen RTSP/TCP server reported after" << t.elapsed() << "ms";
+    QTest::qWait(4000);
+    ::kill(pid_t(peer), SIGCONT);
     QCOMPARE(lost.count(), 1);
     player.stop();
 }
