@@ -453,10 +453,14 @@ TestCase {
         compare(cMain.names().slice(-1), ["startRecord"])
         compare(line.text, "开始录像")
         verify(w.showRecordStatus)
+        // The pause icon is an SVG: it needs the SVG image plugin.
+        compare(String(record.iconSource), "qrc:/src/image/pause-solid.svg")
+        tryCompare(record, "iconStatus", Image.Ready)
         mouseClick(record)
         compare(cMain.names().slice(-1), ["stopRecord"])
         compare(line.text, "停止录像")
         verify(!w.showRecordStatus)
+        compare(String(record.iconSource), "qrc:/src/image/record.png")
     }
 
     function test_zoomMenuPressAndRelease() {
