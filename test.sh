@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the main build under
 # a virtual display, then the sanitizer build (fuzzer and ASan stress tests).
+# Extra arguments go to both ctest runs, for example ./test.sh -R link.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 bash scripts/deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPODSCOPE_TESTS=ON
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPODSCOPE_TESTS=ON
 cmake --build build -j "$jobs"
 
-CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ scripts/configure.sh build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPODSCOPE_FUZZ=ON -DPODSCOPE_APP=OFF -DPODSCOPE_SANITIZER_TREE=ON
 cmake --build build-san -j "$jobs"
 

@@ -239,6 +239,8 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         openTimer.start();
         item->play();
         const qint64 openMs = openTimer.elapsed();
+        spinUntil([&] { return item->isPlaying(); }, 20000);
+        const qint64 playingMs = openTimer.elapsed();
         if (!item->isPlaying()) {
             std::printf("   player did not start (status \"%s\")\n", qPrintable(item->status()));
             return false;
@@ -247,8 +249,9 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
             std::printf("   no picture painted within 20 s (status \"%s\")\n", qPrintable(item->status()));
             return false;
         }
-        std::printf("   open() blocked the GUI thread for %lld ms; first picture painted %lld ms after play()\n",
-                    openMs, openTimer.elapsed());
+        std::printf("   play() returned after %lld ms (the GUI thread's wait); playing after %lld ms; "
+                    "first picture painted %lld ms after play()\n",
+                    openMs, playingMs, openTimer.elapsed());
         spin(settings.warmupSeconds * 1000);
 
         const int ffmpegLines0 = g_ffmpegLines;
@@ -535,7 +538,7 @@ int main(int argc, char **argv)
         QuickBackend::chooseBeforeFirstWindow();
     std::printf("podscope video benchmark (figures only; goals are printed beside them)\n");
     std::printf("Qt Quick backend: %s (asked: %s)\n",
-                QQuickWindow::graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
+                QQuickWindow::sceneGraphBackend() == QLatin1String("software") ? "software" : "OpenGL",
                 qPrintable(backend));
     std::printf("platform: %s, render loop: %s\n", qPrintable(QGuiApplication::platformName()),
                 qEnvironmentVariableIsSet("QSG_RENDER_LOOP") ? qPrintable(qEnvironmentVariable("QSG_RENDER_LOOP")) : "default");

@@ -1,9 +1,9 @@
 #include "CMain.h"
 
 #include "ControlLog.h"
+#include "OnlineUpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
-#include "SerialFirmwareUpdate.h"
 #include "TCPCommunication.h"
 #include "UpdateSettings.h"
 
@@ -96,14 +96,17 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_staleReplyTimer.setInterval(StaleReplyMs);
     connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
-    m_serialUpdate = new SerialFirmwareUpdate(this);
-    connect(m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
-    connect(m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
+    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
+    connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
+    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
 }
 
 CMain::~CMain()
 {
     deleteLink();
+    m_onlineUpdate.disconnect(this);
+    m_onlineUpdate.complete();
 }
 
 // ---------------------------------------------------------------- links
@@ -255,7 +258,7 @@ void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString
 {
     if (m_isConnected && m_connectionType == Serial && m_communication)
         m_communication->disconnectDevice();
-    m_serialUpdate->start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+    m_serialUpdate.start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
 }
 
 void CMain::showSerialUpdateMessage(const QString &text)
@@ -308,6 +311,21 @@ void CMain::onShowMessage(const QString &message)
 {
     qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
     setMessage(message);
+}
+
+// ------------------------------------------------ online firmware update
+
+void CMain::beginUpdate()
+{
+    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << "begin update";
+    m_onlineUpdate.begin(UpdateSettings::load());
+}
+
+void CMain::completeUpdate()
+{
+    setMessage(QStringLiteral(" "));
+    updateProgress(0);
+    m_onlineUpdate.complete();
 }
 
 void CMain::updateProgress(int percent)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "OnlineUpdateControl.h"
 #include "PodReplies.h"
 #include "ReplyAssembler.h"
+#include "SerialFirmwareUpdate.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <QVariantList>
 
 class ICommunication;
-class SerialFirmwareUpdate;
 
 // The one controller between the interface and the pod: owns the current
 // link (serial or TCP), opens and closes it, turns the pod's replies into
@@ -203,6 +204,11 @@ public:
     // Positions for a map view; a snapshot of the telemetry properties.
     Q_INVOKABLE QJsonObject getMapData() const;
 
+    // Online firmware update: relay between the pod's USB bootloader and
+    // the upgrade server (group "Update" of device_config.ini).
+    Q_INVOKABLE void beginUpdate();
+    Q_INVOKABLE void completeUpdate();
+
     // Property accessors.
     QString message() const { return m_message; }
     void setMessage(const QString &text);
@@ -287,7 +293,6 @@ private:
     void showSerialUpdateMessage(const QString &text);
 
     ICommunication *m_communication = nullptr;
-    SerialFirmwareUpdate *m_serialUpdate = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
@@ -315,4 +320,9 @@ private:
     // gives up a held-back start once the line has been quiet for a while.
     ReplyAssembler m_replies;
     QTimer m_staleReplyTimer;
+
+    // Holds the online update's communicator and relay while one runs.
+    OnlineUpdateControl m_onlineUpdate;
+    // The serial firmware update, with its own port.
+    SerialFirmwareUpdate m_serialUpdate;
 };

@@ -75,6 +75,8 @@ QString QtSerialPortThread::portText(const QString &format) const
 
 bool QtSerialPortThread::startRelay()
 {
+    if (isRunning() || m_stopRequested)
+        return false; // a relay serves one update
     if (m_host.isEmpty()) {
         emit serialError(QStringLiteral("错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)"));
         return false;
@@ -91,8 +93,21 @@ bool QtSerialPortThread::startRelay()
     m_serial->applySettings(settings);
     if (!m_serial->open()) {
         emit serialError(QStringLiteral("无法打开串口 %1: %2").arg(m_serial->portName(), m_serial->errorString()));
+        m_tcpClient.disconnectFromServer();
         return false;
     }
+    connectPeers();
+    emit serialStatus(portText(QStringLiteral("串口 %1 已打开")));
+    start();
+    // The boot start goes out once the server connection is up, or after
+    // BootWaitMs at the latest; the GUI thread does not wait for it.
+    m_bootPending = true;
+    m_bootTimer.start();
+    return true;
+}
+
+void QtSerialPortThread::connectPeers()
+{
     connect(m_serial, &SerialPortCommunicator::dataReceived, this, &QtSerialPortThread::handleReadyRead);
     connect(m_serial, &SerialPortCommunicator::errorOccurred, this, &QtSerialPortThread::handleError);
     connect(&m_tcpClient, &TcpClient::packetReceived, this, &QtSerialPortThread::packetReceived);
@@ -105,13 +120,6 @@ bool QtSerialPortThread::startRelay()
         if (m_serverSilence.isActive())
             m_serverSilence.start(); // the answer is still coming
     });
-    emit serialStatus(portText(QStringLiteral("串口 %1 已打开")));
-    start();
-    // The boot start goes out once the server connection is up, or after
-    // BootWaitMs at the latest; the GUI thread does not wait for it.
-    m_bootPending = true;
-    m_bootTimer.start();
-    return true;
 }
 
 void QtSerialPortThread::sendBootStartIfDue()

@@ -99,6 +99,7 @@ private:
         qint64 queuedAt = 0;
     };
 
+    void connectPeers();
     void processCompleteFrame(const QByteArray &wire);
     void processResponse(const QByteArray &frame);
     void processCommand(const QByteArray &frame);

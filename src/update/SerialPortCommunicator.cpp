@@ -4,7 +4,6 @@
 #include "SerialHangUp.h"
 
 #include <QMutexLocker>
-#include <QThread>
 
 using OnlineUpdateLog::stamp;
 
@@ -199,9 +198,12 @@ void SerialPortCommunicator::sendBreak(int durationMs)
 {
     if (!m_serialPort->isOpen())
         return;
+    // The break ends by a timer: the caller's thread does not sleep.
     m_serialPort->setBreakEnabled(true);
-    QThread::msleep(ulong(qMax(0, durationMs)));
-    m_serialPort->setBreakEnabled(false);
+    QTimer::singleShot(qMax(0, durationMs), this, [this] {
+        if (m_serialPort->isOpen())
+            m_serialPort->setBreakEnabled(false);
+    });
 }
 
 void SerialPortCommunicator::sendBreak()

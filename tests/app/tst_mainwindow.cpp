@@ -1,6 +1,7 @@
 #include "CMain.h"
 #include "PeerProcess.h"
 #include "PodsimProcess.h"
+#include "QuickItems.h"
 #include "QmlTypes.h"
 #include "UdpTsSender.h"
 #include "VideoRenderer.h"
@@ -92,10 +93,7 @@ void tst_MainWindow::initTestCase()
 
     m_cmain = std::make_unique<CMain>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
-    m_engine->load(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_DIR "/Main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -106,25 +104,12 @@ void tst_MainWindow::cleanupTestCase()
     m_cmain.reset();
 }
 
-// Repeater delegates have no object parent, so the visual tree is searched too.
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *tst_MainWindow::item(const char *name) const
 {
     const QString wanted = QLatin1String(name);
     if (auto *found = m_window->findChild<QQuickItem *>(wanted))
         return found;
-    return findItem(m_window->contentItem(), wanted);
+    return QuickItems::find(m_window->contentItem(), wanted);
 }
 
 QPoint tst_MainWindow::centreOf(QQuickItem *target) const

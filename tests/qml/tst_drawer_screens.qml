@@ -56,6 +56,24 @@ TestCase {
         var renderer = GraphicsInfo.api === GraphicsInfo.Software ? "software" : "default"
         var path = testSupport.saveWindow(host, "drawer-" + renderer + "-" + data.tag)
         verify(path !== "", "screenshot saved")
+        compare(cutTexts(host.drawer), [], "texts that do not fit their box")
+    }
+
+    // Visible texts wider than their box, or elided; a person still looks
+    // at the pictures for what this cannot see.
+    function cutTexts(item) {
+        var found = []
+        if (!item.visible)
+            return found
+        if (item.hasOwnProperty("contentWidth") && item.hasOwnProperty("elide")
+                && item.hasOwnProperty("truncated") && item.text !== undefined && item.text !== "") {
+            if (item.truncated || item.contentWidth > item.width + 1 || item.contentHeight > item.height + 1)
+                found.push(item.text + " (" + item.contentWidth.toFixed(0) + "x" + item.contentHeight.toFixed(0)
+                           + " in " + item.width.toFixed(0) + "x" + item.height.toFixed(0) + ")")
+        }
+        for (var i = 0; i < item.children.length; ++i)
+            found = found.concat(cutTexts(item.children[i]))
+        return found
     }
 
     // The message dialog with its longest text, and an open list.

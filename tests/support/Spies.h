@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QSignalSpy>
+#include <QStringList>
 
-// What a link's signals carried, read from a QSignalSpy.
+// What a signal carried, read from a QSignalSpy.
 // Threading: test thread only.
 namespace Spies {
 
@@ -24,6 +25,24 @@ inline QByteArray joined(const QSignalSpy &spy)
     for (const QList<QVariant> &args : spy)
         all += args.at(0).toByteArray();
     return all;
+}
+
+// The text argument of every emission caught, in order (messages, statuses).
+inline QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+// The int argument of every emission caught, in order (progress values).
+inline QList<int> ints(const QSignalSpy &spy)
+{
+    QList<int> out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toInt();
+    return out;
 }
 
 } // namespace Spies

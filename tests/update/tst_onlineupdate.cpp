@@ -2,7 +2,7 @@
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
-#include "SpyValues.h"
+#include "Spies.h"
 #include "SocatPair.h"
 
 #include <QElapsedTimer>
@@ -34,8 +34,8 @@ private slots:
     void uidOfWrongLength();
 };
 
-using SpyValues::ints;
-using SpyValues::texts;
+using Spies::ints;
+using Spies::texts;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "OnlineUpdateControl.h"
 #include "SimProcess.h"
-#include "SpyValues.h"
+#include "Spies.h"
 #include "SocatPair.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ private slots:
     void failedUpdateIsDiscarded();
 };
 
-using SpyValues::texts;
+using Spies::texts;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "RtspServer.h"
 #include "SilentServer.h"
 #include "UdpTsSender.h"
+#include "QuickBackend.h"
 #include "VideoRenderer.h"
 
 #include <QElapsedTimer>
@@ -92,6 +93,8 @@ private slots:
     void silentUdpSourceIsNoShownError();
     void anAttemptLeavesTheTimeoutAlone();
     void logLinesCarryNoQuotes();
+    void softwareRenderers_data();
+    void softwareRenderers();
 
 private:
     void grab(QQuickWindow &w, QImage *out);
@@ -642,6 +645,30 @@ void tst_VideoRenderer::logLinesCarryNoQuotes()
     const QRegularExpression error(
         QStringLiteral("^\\[VideoRenderer\\] 错误: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d 无法获取流信息$"));
     QCOMPARE(lines.filter(error).size(), 1);
+}
+
+// OpenGL renderer strings: software rasterizers choose Qt Quick's software
+// adaptation, GPUs keep OpenGL.
+void tst_VideoRenderer::softwareRenderers_data()
+{
+    QTest::addColumn<QByteArray>("renderer");
+    QTest::addColumn<bool>("software");
+    QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+    QTest::newRow("softpipe") << QByteArray("softpipe") << true;
+    QTest::newRow("old Mesa") << QByteArray("Software Rasterizer") << true;
+    QTest::newRow("SwiftShader") << QByteArray("Google SwiftShader") << true;
+    QTest::newRow("Windows without a driver") << QByteArray("GDI Generic / Microsoft Basic Render Driver") << true;
+    QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+    QTest::newRow("AMD") << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)") << false;
+    QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1650/PCIe/SSE2") << false;
+    QTest::newRow("no context") << QByteArray() << false;
+}
+
+void tst_VideoRenderer::softwareRenderers()
+{
+    QFETCH(QByteArray, renderer);
+    QFETCH(bool, software);
+    QCOMPARE(QuickBackend::isSoftwareRenderer(renderer), software);
 }
 
 QTEST_MAIN(tst_VideoRenderer)

@@ -2,25 +2,18 @@
 // a serial device (a pty in tests), speaking the hex-text frames.
 
 #include "OnlineBootloader.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cstdio>
-
 namespace {
 
-void printLine(FILE *stream, const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
+using ToolOutput::printLine;
 
 int fail(const QString &message)
 {
-    printLine(stderr, QStringLiteral("bootsim: ") + message);
-    return 2;
+    return ToolOutput::fail(QStringLiteral("bootsim"), message);
 }
 
 } // namespace

@@ -2,28 +2,14 @@
 // loopback, answering a device UID with UUID, signature and image.
 
 #include "UpgradeServer.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 
-#include <cstdio>
-
 namespace {
-
-void printLine(FILE *stream, const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &message)
-{
-    printLine(stderr, QStringLiteral("upgradesim: ") + message);
-    return 2;
-}
 
 QByteArray pattern(int size, int seed)
 {
@@ -31,6 +17,13 @@ QByteArray pattern(int size, int seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 7 + seed) & 0xFF);
     return bytes;
+}
+
+using ToolOutput::printLine;
+
+int fail(const QString &message)
+{
+    return ToolOutput::fail(QStringLiteral("upgradesim"), message);
 }
 
 } // namespace

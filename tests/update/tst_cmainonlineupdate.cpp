@@ -1,0 +1,138 @@
+#include "CMain.h"
+#include "SimProcess.h"
+#include "SocatPair.h"
+#include "Spies.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Spies::texts;
+
+// The controller's online update: beginUpdate reads group "Update" of
+// device_config.ini in the working directory, the relay's texts become
+// message and its progress upgradeProgress; completeUpdate and the
+// destructor end it.
+class TestCMainOnlineUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void noBootloaderPort();
+    void updateThenComplete();
+    void destroyedWhileRunning();
+
+private:
+    void writeConfig(const QByteArray &text);
+    bool startPeers();
+
+    QTemporaryDir m_dir;
+    QString m_oldDir;
+    std::unique_ptr<SocatPair> m_pair;
+    std::unique_ptr<SimProcess> m_server;
+    std::unique_ptr<SimProcess> m_bootloader;
+};
+
+void TestCMainOnlineUpdate::init()
+{
+    m_oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile::remove(QStringLiteral("device_config.ini"));
+}
+
+void TestCMainOnlineUpdate::cleanup()
+{
+    m_bootloader.reset();
+    m_server.reset();
+    m_pair.reset();
+    QDir::setCurrent(m_oldDir);
+}
+
+void TestCMainOnlineUpdate::writeConfig(const QByteArray &text)
+{
+    QFile file(QStringLiteral("device_config.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+bool TestCMainOnlineUpdate::startPeers()
+{
+    QFile image(m_dir.filePath(QStringLiteral("image.bin")));
+    if (!image.open(QIODevice::WriteOnly) || image.write(QByteArray(5000, 'P')) != 5000)
+        return false;
+    image.close();
+    m_pair = std::make_unique<SocatPair>();
+    m_server = std::make_unique<SimProcess>(QStringLiteral(UPGRADESIM_PATH));
+    m_bootloader = std::make_unique<SimProcess>(QStringLiteral(BOOTSIM_PATH));
+    if (!m_pair->start()
+        || !m_server->start({"--port", "0", "--image", image.fileName()}, QStringLiteral("upgradesim listening on "))
+        || !m_bootloader->start({"--serial", m_pair->endB()}, QStringLiteral("bootsim ready on ")))
+        return false;
+    writeConfig(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
+                    .arg(m_server->port()).arg(m_pair->endA()).toUtf8());
+    return true;
+}
+
+void TestCMainOnlineUpdate::noBootloaderPort()
+{
+    writeConfig("[Update]\nserverAddress=127.0.0.1\n");
+    CMain controller;
+    QSignalSpy progress(&controller, &CMain::upgradeProgressChanged);
+    QMetaObject::invokeMethod(&controller, "beginUpdate");
+    if (controller.message().startsWith(QStringLiteral("使用端口:")))
+        QSKIP("a real bootloader is plugged in");
+    QCOMPARE(controller.message(), QStringLiteral("错误：未找到目标设备，请检查设备是否连接"));
+    QCOMPARE(progress.size(), 0);
+}
+
+void TestCMainOnlineUpdate::updateThenComplete()
+{
+    QVERIFY(startPeers());
+    CMain controller;
+    QSignalSpy messages(&controller, &CMain::messageChanged);
+    QSignalSpy progress(&controller, &CMain::upgradeProgressChanged);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QMetaObject::invokeMethod(&controller, "beginUpdate"));
+    // The window stays responsive: nothing waits for the server or the pod.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(controller.upgradeProgress(), 101, 20000);
+    QCOMPARE(texts(messages).first(), QStringLiteral("使用端口:") + m_pair->endA());
+    QVERIFY(texts(messages).contains(QStringLiteral("串口 %1 客户端收到服务器应答").arg(m_pair->endA())));
+    QCOMPARE(progress.first().at(0).toInt(), 1);
+    QVERIFY(m_bootloader->waitForOutput(QStringLiteral("image complete 5000 bytes")));
+
+    QVERIFY(QMetaObject::invokeMethod(&controller, "completeUpdate"));
+    QCOMPARE(controller.message(), QStringLiteral(" "));
+    QCOMPARE(controller.upgradeProgress(), 0);
+    messages.clear();
+    progress.clear();
+    QVERIFY(QMetaObject::invokeMethod(&controller, "completeUpdate"));
+    QCOMPARE(messages.size(), 0);
+    QCOMPARE(progress.size(), 0);
+}
+
+// The destructor ends a running update: the relay's thread stops and the
+// port is released, so the bootloader sees its line go quiet.
+void TestCMainOnlineUpdate::destroyedWhileRunning()
+{
+    QVERIFY(startPeers());
+    auto controller = std::make_unique<CMain>();
+    QVERIFY(QMetaObject::invokeMethod(controller.get(), "beginUpdate"));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->upgradeProgress() >= 1, 10000);
+    controller.reset();
+    QTest::qWait(200); // what was written before the end may still be read
+    const QString log = m_bootloader->output();
+    QTest::qWait(500);
+    QCOMPARE(m_bootloader->output(), log);
+}
+
+QTEST_GUILESS_MAIN(TestCMainOnlineUpdate)
+#include "tst_cmainonlineupdate.moc"

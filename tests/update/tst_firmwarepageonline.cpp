@@ -1,0 +1,126 @@
+#include "CMain.h"
+#include "SimProcess.h"
+#include "SocatPair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The firmware page's online update in a real window with the real
+// controller: the bootloader simulator on a pty, the upgrade server
+// simulator on loopback. The update button starts it after five seconds,
+// the bar and the message line follow it, and one second after 101 the page
+// completes it.
+class TestFirmwarePageOnline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void updatesFromThePage();
+
+private:
+    QQuickItem *item(const char *name) const;
+    void click(const char *name);
+
+    QTemporaryDir m_dir;
+    SocatPair m_pair;
+    SimProcess m_server{QStringLiteral(UPGRADESIM_PATH)};
+    SimProcess m_bootloader{QStringLiteral(BOOTSIM_PATH)};
+    QByteArray m_image;
+    std::unique_ptr<CMain> m_cmain;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void TestFirmwarePageOnline::initTestCase()
+{
+    m_image = QByteArray(60000, '\0');
+    for (int i = 0; i < m_image.size(); ++i)
+        m_image[i] = char(i % 251);
+    QFile image(m_dir.filePath(QStringLiteral("image.bin")));
+    QVERIFY(image.open(QIODevice::WriteOnly) && image.write(m_image) == m_image.size());
+    image.close();
+    QVERIFY(m_pair.start());
+    QVERIFY(m_server.start({"--port", "0", "--image", image.fileName()}, QStringLiteral("upgradesim listening on ")));
+    QVERIFY(m_bootloader.start({"--serial", m_pair.endB(), "--out", m_dir.filePath(QStringLiteral("received.bin"))},
+                               QStringLiteral("bootsim ready on ")));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile config(QStringLiteral("device_config.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
+                     .arg(m_server.port()).arg(m_pair.endA()).toUtf8());
+    config.close();
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_cmain = std::make_unique<CMain>();
+    m_view = std::make_unique<QQuickView>();
+    m_view->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
+    m_view->setSource(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return root->findChild<QQuickItem *>(name);
+}
+
+QQuickItem *TestFirmwarePageOnline::item(const char *name) const
+{
+    return findItem(m_view->rootObject(), QLatin1String(name));
+}
+
+void TestFirmwarePageOnline::click(const char *name)
+{
+    QQuickItem *target = item(name);
+    QVERIFY2(target && target->isVisible(), name);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestFirmwarePageOnline::updatesFromThePage()
+{
+    click("pageButton6");
+    QTRY_VERIFY(item("updateButton"));
+    click("updateButton");
+    QTest::qWait(4000);
+    QVERIFY(!m_bootloader.output().contains(QStringLiteral("boot start")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->upgradeProgress() >= 30 && m_cmain->upgradeProgress() <= 100, 15000);
+
+    // Mid-transfer the bar is partly filled and the line shows the chunk sent.
+    QQuickItem *bar = item("onlineBar");
+    QQuickItem *fill = bar->findChild<QQuickItem *>(QStringLiteral("fill"));
+    QVERIFY(fill && fill->width() > 0 && fill->width() < bar->width());
+    QVERIFY2(item("onlineMessageLine")->property("text").toString().contains(QStringLiteral("发送固件")),
+             qPrintable(item("onlineMessageLine")->property("text").toString()));
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-midway.png"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 101, 30000);
+    QVERIFY(m_bootloader.waitForOutput(QStringLiteral("image complete 60000 bytes")));
+    QFile received(m_dir.filePath(QStringLiteral("received.bin")));
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), m_image);
+    // One second after 101 the page completes the update.
+    QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 0, 3000);
+    QCOMPARE(m_cmain->message(), QStringLiteral(" "));
+    QTRY_VERIFY(item("updateButton")->isEnabled());
+}
+
+QTEST_MAIN(TestFirmwarePageOnline)
+#include "tst_firmwarepageonline.moc"
