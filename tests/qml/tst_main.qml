@@ -188,6 +188,11 @@ TestCase {
         // A second start() did not restart the timer: 2 s after the first.
         tryVerify(function () { return line.text === child("videoRenderer").status }, 1000)
         compare(String(line.color), String(Qt.color(child("videoRenderer").playing ? "green" : "gray")))
+        // A snapshot: the line no longer follows the video's status text.
+        var snapshot = line.text
+        var video = child("videoRenderer")
+        tryVerify(function () { return video.status !== snapshot }, 8000, "the video's status never changed")
+        verify(line.text !== video.status, line.text)
     }
 
     function test_messageKeepsColourWhenNoneGiven() {
