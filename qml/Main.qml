@@ -528,6 +528,7 @@ ApplicationWindow {
     component StripButton: Rectangle {
         id: stripButton
         property alias iconSource: stripIcon.source
+        readonly property int iconStatus: stripIcon.status
         property bool shown: true
         signal clicked()
         width: parent ? parent.width : 52

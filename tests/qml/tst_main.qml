@@ -188,6 +188,11 @@ TestCase {
         // A second start() did not restart the timer: 2 s after the first.
         tryVerify(function () { return line.text === child("videoRenderer").status }, 1000)
         compare(String(line.color), String(Qt.color(child("videoRenderer").playing ? "green" : "gray")))
+        // A snapshot: the line no longer follows the video's status text.
+        var snapshot = line.text
+        var video = child("videoRenderer")
+        tryVerify(function () { return video.status !== snapshot }, 8000, "the video's status never changed")
+        verify(line.text !== video.status, line.text)
     }
 
     function test_messageKeepsColourWhenNoneGiven() {
@@ -453,10 +458,14 @@ TestCase {
         compare(cMain.names().slice(-1), ["startRecord"])
         compare(line.text, "开始录像")
         verify(w.showRecordStatus)
+        // The pause icon is an SVG: it needs the SVG image plugin.
+        compare(String(record.iconSource), "qrc:/src/image/pause-solid.svg")
+        tryCompare(record, "iconStatus", Image.Ready)
         mouseClick(record)
         compare(cMain.names().slice(-1), ["stopRecord"])
         compare(line.text, "停止录像")
         verify(!w.showRecordStatus)
+        compare(String(record.iconSource), "qrc:/src/image/record.png")
     }
 
     function test_zoomMenuPressAndRelease() {
