@@ -1,0 +1,143 @@
+#include "CMain.h"
+#include "QuickItems.h"
+#include "SimProcess.h"
+#include "SocatPair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The firmware page's serial update in a real window with the real
+// controller, the serial bootloader simulator on the other end of a pty:
+// the file goes from the page to the pod, the bar and the message line
+// follow, and a failed update says why and keeps its button until Reset.
+class TestFirmwarePageSerial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void updatesFromThePage();
+    void failureShowsItsReason();
+
+private:
+    QQuickItem *item(const char *name) const;
+    void click(const char *name);
+    void startFromThePage();
+    bool startSim(const QStringList &extra);
+
+    QTemporaryDir m_dir;
+    SocatPair m_pair;
+    std::unique_ptr<SimProcess> m_sim;
+    QByteArray m_image;
+    QString m_imagePath;
+    std::unique_ptr<CMain> m_cmain;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+namespace {
+
+const QByteArray Answer = QByteArrayLiteral("0123abcd-0000-1111-2222-333344445555");
+
+} // namespace
+
+void TestFirmwarePageSerial::initTestCase()
+{
+    m_image = QByteArray(40000, '\0');
+    for (int i = 0; i < m_image.size(); ++i)
+        m_image[i] = char((i * 7) % 253);
+    QFile image(m_dir.filePath(QStringLiteral("fw.bin")));
+    QVERIFY(image.open(QIODevice::WriteOnly) && image.write(m_image) == m_image.size());
+    image.close();
+    m_imagePath = image.fileName();
+    QVERIFY(m_pair.start());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile config(QStringLiteral("device_config.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[Update]\nhandshakeAnswer=" + Answer + "\n");
+    config.close();
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_cmain = std::make_unique<CMain>();
+    m_view = std::make_unique<QQuickView>();
+    m_view->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
+    m_view->setSource(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    click("pageButton6");
+    QTRY_VERIFY(item("comupdateButton"));
+}
+
+QQuickItem *TestFirmwarePageSerial::item(const char *name) const
+{
+    return QuickItems::find(m_view->rootObject(), QLatin1String(name));
+}
+
+void TestFirmwarePageSerial::click(const char *name)
+{
+    QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
+}
+
+bool TestFirmwarePageSerial::startSim(const QStringList &extra)
+{
+    m_sim = std::make_unique<SimProcess>(QStringLiteral(SERIALBOOTSIM_PATH));
+    return m_sim->start(QStringList{QStringLiteral("--serial"), m_pair.endB(), QStringLiteral("--answer"),
+                                    QString::fromLatin1(Answer), QStringLiteral("--out"),
+                                    m_dir.filePath(QStringLiteral("received.bin"))} + extra,
+                        QStringLiteral("ready on"));
+}
+
+// A pty is not among the system's serial ports: the test puts it in the
+// list as if the operator had picked it.
+void TestFirmwarePageSerial::startFromThePage()
+{
+    QVERIFY(item("pathField")->setProperty("text", m_imagePath));
+    QQuickItem *ports = item("updateportslist");
+    QVERIFY(ports->setProperty("labels", QStringList{m_pair.endA()}));
+    QVERIFY(ports->setProperty("currentIndex", 0));
+    QCOMPARE(ports->property("displayText").toString(), m_pair.endA());
+    click("comupdateButton");
+    QTRY_VERIFY(!item("comupdateButton")->isEnabled());
+}
+
+void TestFirmwarePageSerial::updatesFromThePage()
+{
+    QVERIFY(startSim({}));
+    startFromThePage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_cmain->upgradeProgress() > 0 && m_cmain->upgradeProgress() < 100, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 100, 20000);
+    QFile received(m_dir.filePath(QStringLiteral("received.bin")));
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), m_image);
+    QTRY_VERIFY(item("comupdateButton")->isEnabled());
+    QQuickItem *bar = item("serialBar");
+    QCOMPARE(bar->findChild<QQuickItem *>(QStringLiteral("fill"))->width(), bar->width());
+    QCOMPARE(item("serialMessageLine")->property("text").toString(), QStringLiteral("Transfer complete successfully!"));
+    QCOMPARE(item("onlineMessageLine")->property("text").toString(), QString());
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QStringLiteral("/firmware-serial-done.png"));
+}
+
+void TestFirmwarePageSerial::failureShowsItsReason()
+{
+    QVERIFY(startSim({QStringLiteral("--garbage"), QStringLiteral("0")}));
+    startFromThePage();
+    QTRY_COMPARE_WITH_TIMEOUT(item("serialMessageLine")->property("text").toString(),
+                              QStringLiteral("Transfer Abort: Unexpected response: 0x3f"), 10000);
+    QTest::qWait(200);
+    QVERIFY(!item("comupdateButton")->isEnabled());
+    click("comResetButton");
+    QTRY_VERIFY(item("comupdateButton")->isEnabled());
+}
+
+QTEST_MAIN(TestFirmwarePageSerial)
+#include "tst_firmwarepageserial.moc"
