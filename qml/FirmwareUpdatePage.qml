@@ -158,6 +158,7 @@ Item {
         Bar { id: onlineBar; objectName: "onlineBar"; kind: 1 }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
+            spacing: 2
             DrawerButton {
                 id: updateButton
                 objectName: "updateButton"
@@ -189,6 +190,7 @@ Item {
         spacing: 3
         RowLayout {
             Layout.fillWidth: true
+            spacing: 2
             DrawerLabel { text: tr("升级文件", "File Name") }
             DrawerField {
                 id: pathField
@@ -205,6 +207,7 @@ Item {
         }
         RowLayout {
             Layout.fillWidth: true
+            spacing: 2
             DrawerLabel { text: "COM" }
             DrawerList {
                 id: updateportslist

@@ -42,8 +42,9 @@ ApplicationWindow {
     property bool videoPlaying: videoRenderer.playing
     property string videoStatus: videoRenderer.status
 
-    // The pod model from the version text, "" while there is none.
-    readonly property string podModel: podModelOf(cMain.isConnected, cMain.versionno)
+    // The pod model from the version text, "" while there is none; the
+    // drawer's rule, so the strip and the drawer's pages always agree.
+    readonly property string podModel: podControlDrawer.modelOf(cMain.isConnected, cMain.versionno)
     readonly property bool showThermalTools: thermalToolsShownFor(podModel)
     readonly property bool quickMenuOpen: zoomMenu.visible || centerMenu.visible || modeMenu.visible
     readonly property bool pointerLive: pointerHandlersLive(videoPlaying, videoStatus, quickMenuOpen,
@@ -78,13 +79,6 @@ ApplicationWindow {
     // ---------------------------------------------------------------- rules
 
     function isEnglish() { return oldLanguageIndex !== 0 }
-
-    function podModelOf(connected, version) {
-        if (!connected || typeof version !== "string")
-            return ""
-        var fields = version.split("-")
-        return fields.length >= 3 ? fields[1].toUpperCase() : ""
-    }
 
     // Picture-in-picture and palette: not on the pods without a thermal mix.
     function thermalToolsShownFor(model) {
@@ -901,6 +895,7 @@ ApplicationWindow {
     }
     component InfoValue: Text {
         font.pixelSize: 12
+        leftPadding: 3
         color: "white"
         Layout.fillWidth: true
     }
@@ -954,13 +949,11 @@ ApplicationWindow {
         anchors.topMargin: 5
         anchors.bottom: podControlsTools.bottom
         width: 450
+        color: "#F0F0F0"
+        radius: 4
         visible: false
         z: 1
-    }
-    Connections {
-        target: podControlDrawer
-        ignoreUnknownSignals: true
-        function onUrlChanged(newUrl) { mainWindow.applyUrl(newUrl) }
-        function onPageChanged(page) { console.debug("drawer page", page) }
+        onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
+        onPageChanged: function (page) { console.debug("drawer page", page) }
     }
 }

@@ -12,7 +12,7 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qt-labs-settings qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest qml6-module-qtqml
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg libxcb1-dev
-  socat xvfb xauth
+  socat xvfb xauth xdotool
   python3 python3-gi gir1.2-gstreamer-1.0 gir1.2-gst-rtsp-server-1.0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools

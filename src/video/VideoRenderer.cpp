@@ -124,31 +124,13 @@ void VideoRenderer::setReconnecting(bool reconnecting)
 
 // ------------------------------------------------------------------ painting
 
-void VideoRenderer::paint(QPainter *painter)
+namespace {
+
+// The picture's rectangle fitted into the item, centred, aspect kept.
+QRectF fittedRect(const QRectF &item, const QSizeF &picture)
 {
-    const QRectF r = boundingRect();
-    painter->fillRect(r, Qt::black);
-
-    const QString retryLine =
-        QStringLiteral("重试 %1/%2").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts);
-
-    if (m_currentFrame.isNull()) {
-        if (m_status.isEmpty())
-            return;
-        painter->setPen(Qt::white);
-        painter->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
-        painter->drawText(r.toRect(), Qt::AlignHCenter | Qt::AlignVCenter, m_status);
-        if (m_reconnectAttempts >= 1) {
-            painter->setFont(QFont(QStringLiteral("Arial"), 12));
-            painter->drawText(r.toRect(), Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom,
-                              retryLine);
-        }
-        return;
-    }
-
-    const QRectF s = m_currentFrame.rect();
-    const qreal aspect = s.width() / s.height();
-    QRectF t = r;
+    const qreal aspect = picture.width() / picture.height();
+    QRectF t = item;
     if (aspect > t.width() / t.height()) {
         const qreal h = t.width() / aspect;
         t.setTop(t.top() + (t.height() - h) * 0.5);
@@ -158,6 +140,36 @@ void VideoRenderer::paint(QPainter *painter)
         t.setLeft(t.left() + (t.width() - w) * 0.5);
         t.setWidth(w);
     }
+    return t;
+}
+
+} // namespace
+
+void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
+                                int retryPoints) const
+{
+    painter->setPen(Qt::white);
+    painter->setFont(QFont(QStringLiteral("Arial"), statusPoints, QFont::Bold));
+    painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter, m_status);
+    if (m_reconnectAttempts >= 1) {
+        painter->setFont(QFont(QStringLiteral("Arial"), retryPoints));
+        painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom,
+                          QStringLiteral("重试 %1/%2").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts));
+    }
+}
+
+void VideoRenderer::paint(QPainter *painter)
+{
+    const QRectF r = boundingRect();
+    painter->fillRect(r, Qt::black);
+    if (m_currentFrame.isNull()) {
+        if (!m_status.isEmpty())
+            paintStatus(painter, QRectF(r.toRect()), 16, 12);
+        return;
+    }
+
+    const QRectF s = m_currentFrame.rect();
+    const QRectF t = fittedRect(r, s.size());
     // Nearest-pixel scaling: the cheapest transform, and it keeps edges
     // sharp; a picture that fits exactly is copied as it is.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -171,13 +183,7 @@ void VideoRenderer::paint(QPainter *painter)
     painter->setBrush(QColor(0, 0, 0, 150));
     painter->setPen(Qt::NoPen);
     painter->drawRect(t);
-    painter->setPen(Qt::white);
-    painter->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-    painter->drawText(t, Qt::AlignHCenter | Qt::AlignVCenter, m_status);
-    if (m_reconnectAttempts >= 1) {
-        painter->setFont(QFont(QStringLiteral("Arial"), 10));
-        painter->drawText(t, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom, retryLine);
-    }
+    paintStatus(painter, t, 14, 10);
 }
 
 // --------------------------------------------------------------- player side

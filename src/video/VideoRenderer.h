@@ -86,6 +86,8 @@ private slots:
 
 private:
     void setStatus(const QString &text);
+    void paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
+                     int retryPoints) const;
     void setReconnecting(bool reconnecting);
     void stopReconnectAttempt();
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);

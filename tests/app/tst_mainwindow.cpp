@@ -1,5 +1,7 @@
 #include "CMain.h"
+#include "PeerProcess.h"
 #include "PodsimProcess.h"
+#include "QuickItems.h"
 #include "QmlTypes.h"
 #include "UdpTsSender.h"
 #include "VideoRenderer.h"
@@ -12,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
@@ -37,7 +40,9 @@ private slots:
     void telemetryFillsTheBox();
     void screenshots();
     void podModelGatesTheStrip();
+    void lostLinkIsShown();
     void settingsFileUnchanged();
+    void realProgramSteersAndQuits();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -54,10 +59,10 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_config;
     PodsimProcess m_pod;
-    PodsimProcess m_pod41;
+    std::unique_ptr<PodsimProcess> m_pod41 = std::make_unique<PodsimProcess>();
+    quint16 m_pod41Port = 0;
     qsizetype m_mark = 0;
     PodsimProcess *m_current = &m_pod;
-    bool m_viaDrawer = true;
     std::unique_ptr<UdpTsSender> m_video;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -68,7 +73,8 @@ void tst_MainWindow::initTestCase()
 {
     registerQmlTypes();
     QVERIFY(m_pod.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("KV32")}));
-    QVERIFY(m_pod41.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("KV41")}));
+    QVERIFY(m_pod41->start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--model"), QStringLiteral("KV41")}));
+    m_pod41Port = m_pod41->port();
     m_video = std::make_unique<UdpTsSender>(UdpTsSender::freeUdpPort());
     QVERIFY2(m_video->start(), qPrintable(m_video->errorString()));
 
@@ -85,10 +91,7 @@ void tst_MainWindow::initTestCase()
 
     m_cmain = std::make_unique<CMain>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
-    m_engine->load(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_DIR "/Main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -101,7 +104,10 @@ void tst_MainWindow::cleanupTestCase()
 
 QQuickItem *tst_MainWindow::item(const char *name) const
 {
-    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    const QString wanted = QLatin1String(name);
+    if (auto *found = m_window->findChild<QQuickItem *>(wanted))
+        return found;
+    return QuickItems::find(m_window->contentItem(), wanted);
 }
 
 QPoint tst_MainWindow::centreOf(QQuickItem *target) const
@@ -164,17 +170,18 @@ void tst_MainWindow::connectThroughDrawer(quint16 port)
     QQuickItem *drawer = item("podControlDrawer");
     QVERIFY(drawer);
     QTRY_VERIFY(drawer->isVisible());
+    clickItem(item("pageButton0"));
+    QTRY_VERIFY(item("tcpConnectButton"));
     QQuickItem *button = item("tcpConnectButton");
-    if (!button) { // TEMPORARY until the drawer lands
-        QVERIFY(m_cmain->connectTCP(QStringLiteral("127.0.0.1"), port));
-        m_viaDrawer = false;
-        m_cmain->queryVersion();
-        clickItem(item("podSettingsButton"));
-        QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
-        return;
-    }
     QVERIFY(item("tcpIpField")->setProperty("text", QStringLiteral("127.0.0.1")));
     QVERIFY(item("tcpPortField")->setProperty("text", QString::number(port)));
+    // Connected, the button first reads "断开" and closes the link.
+    if (m_cmain->isConnected()) {
+        QCOMPARE(button->property("text").toString(), QStringLiteral("断开"));
+        clickItem(button);
+        QTRY_VERIFY(!m_cmain->isConnected());
+    }
+    QCOMPARE(button->property("text").toString(), QStringLiteral("连接"));
     clickItem(button);
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->isConnected(), 5000);
     clickItem(item("podSettingsButton"));
@@ -320,8 +327,15 @@ void tst_MainWindow::telemetryFillsTheBox()
     QQuickItem *box = item("podInfoBox");
     QVERIFY(box);
     QVERIFY(!box->isVisible());
-    m_window->setProperty("isPodInfoValuesShow", true);
+    // The drawer's gimbal page shows it.
+    clickItem(item("podSettingsButton"));
+    clickItem(item("pageButton1"));
+    QTRY_VERIFY(item("infoToggleButton"));
+    clickItem(item("infoToggleButton"));
     QVERIFY(box->isVisible());
+    saveShot(QStringLiteral("main-drawer-gimbal"));
+    clickItem(item("podSettingsButton"));
+    QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
 
     // Turn the pod; the box follows the yaw it reports.
     const double before = m_cmain->property("yaw").toDouble();
@@ -377,9 +391,9 @@ void tst_MainWindow::podModelGatesTheStrip()
     QCOMPARE(strip->height(), 256.0);
 
     // The same window on a KV41 pod shows both.
-    m_current = &m_pod41;
+    m_current = m_pod41.get();
     mark();
-    connectThroughDrawer(m_pod41.port());
+    connectThroughDrawer(m_pod41->port());
     QVERIFY(podSaw(QStringLiteral("queryVersion")));
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().contains(QStringLiteral("-KV41-")), 5000);
     QTRY_VERIFY(item("tool_hzh")->isVisible());
@@ -395,6 +409,21 @@ void tst_MainWindow::podModelGatesTheStrip()
     QVERIFY(podSaw(QStringLiteral("setWC type=1")));
 }
 
+void tst_MainWindow::lostLinkIsShown()
+{
+    QVERIFY(m_cmain->isConnected());
+    // The pod goes away: the line says so in red, then returns to the video.
+    m_current = &m_pod;
+    m_pod41.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_cmain->isConnected(), 5000);
+    QQuickItem *line = item("statusLine");
+    QTRY_COMPARE(line->property("text").toString(), QStringLiteral("吊舱连接已断开"));
+    QCOMPARE(line->property("color").value<QColor>(), QColor("red"));
+    QCOMPARE(item("connectionLabel")->property("text").toString(), QStringLiteral("未连接"));
+    QVERIFY(!item("tool_hzh")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), QStringLiteral("播放中"), 4000);
+}
+
 void tst_MainWindow::settingsFileUnchanged()
 {
     // Only the second pod's port was typed; the picture, the strip and the
@@ -404,7 +433,94 @@ void tst_MainWindow::settingsFileUnchanged()
     QCOMPARE(ini.childGroups(), QStringList({QStringLiteral("RTSP"), QStringLiteral("TCP")}));
     QCOMPARE(ini.value(QStringLiteral("RTSP/rtspIp")).toString(), m_video->url());
     QCOMPARE(ini.value(QStringLiteral("TCP/deviceIp")).toString(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(ini.value(QStringLiteral("TCP/devicePort")).toInt(), int(m_viaDrawer ? m_pod41.port() : m_pod.port()));
+    QCOMPARE(ini.value(QStringLiteral("TCP/devicePort")).toInt(), int(m_pod41Port));
+}
+
+// xdotool with its output; false when it fails.
+static bool xdotool(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return true;
+}
+
+// The built program itself, as ./run.sh starts it, driven by X input events
+// through xdotool: the drawer's TCP button, a key, a click on the picture,
+// and the title bar's close button, which ends it cleanly.
+void tst_MainWindow::realProgramSteersAndQuits()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir dir;
+    const QString configPath = dir.filePath(QStringLiteral("device_config.ini"));
+    QFile config(configPath);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(m_config);
+    config.close();
+
+    QProcess app;
+    PeerProcess::killWithParent(app);
+    app.setWorkingDirectory(dir.path());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(APP_BINARY), QStringList());
+    QVERIFY(app.waitForStarted(5000));
+
+    QString found;
+    QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(app.processId())}, &found));
+    const QString windowId = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    QString geometry;
+    QVERIFY(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}, &geometry));
+    QPoint origin;
+    for (const QString &line : geometry.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X=")))
+            origin.setX(line.mid(2).toInt());
+        if (line.startsWith(QLatin1String("Y=")))
+            origin.setY(line.mid(2).toInt());
+    }
+    auto click = [&](int x, int y) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(origin.x() + x), QString::number(origin.y() + y),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    m_current = &m_pod;
+    mark();
+    // The gear, then the drawer's TCP button (prefilled from the file), then the gear again.
+    QTest::qWait(1000);
+    QVERIFY(click(1054, 44));
+    QTest::qWait(500);
+    QVERIFY(click(1023, 203));
+    QVERIFY2(podSaw(QStringLiteral("queryVersion")), qPrintable(m_current->output().mid(m_mark)));
+    QVERIFY(click(1054, 44));
+    QTest::qWait(300);
+
+    mark();
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(origin.x() + 500), QString::number(origin.y() + 300),
+                     QStringLiteral("keydown"), QStringLiteral("w")}));
+    QVERIFY2(podSaw(QStringLiteral("moveUp speed=128")), qPrintable(m_current->output().mid(m_mark)));
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("w")}));
+    QVERIFY(podSaw(QStringLiteral("stopMove")));
+
+    // Clicks count once the picture plays.
+    mark();
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_current->output().mid(m_mark).contains(QStringLiteral("pointmoveto x=")) && clock.elapsed() < 15000) {
+        QVERIFY(click(540, 370));
+        QTest::qWait(500);
+    }
+    QVERIFY2(podSaw(QStringLiteral("pointmoveto x=128 y="), 100), qPrintable(m_current->output().mid(m_mark)));
+
+    QVERIFY(click(1080 - 15 - 12, 10));
+    QVERIFY(app.waitForFinished(10000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), m_config);
 }
 
 QTEST_MAIN(tst_MainWindow)

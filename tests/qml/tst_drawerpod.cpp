@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "PodsimProcess.h"
+#include "QuickItems.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -50,31 +51,14 @@ void tst_DrawerPod::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 }
 
-// Searched by visual children too: the items a Repeater makes have no
-// object parent.
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return root->findChild<QQuickItem *>(name);
-}
-
 QQuickItem *tst_DrawerPod::item(const char *name) const
 {
-    return findItem(m_view->rootObject(), QLatin1String(name));
+    return QuickItems::find(m_view->rootObject(), QLatin1String(name));
 }
 
 void tst_DrawerPod::click(const char *name)
 {
-    QQuickItem *target = item(name);
-    QVERIFY2(target && target->isVisible(), name);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
 }
 
 void tst_DrawerPod::setText(const char *name, const QString &text)

@@ -241,6 +241,19 @@ TestCase {
         host.destroy()
     }
 
+    // The drawer leaves its pages about 390 pixels: nothing may reach past them.
+    function test_fitsTheDrawer() {
+        page.width = 390
+        waitForRendering(page)
+        var names = ["onlineBar", "serialBar", "updateButton", "completeButton", "pathField", "openButton",
+                     "updateportslist", "baudField", "comupdateButton", "comResetButton"]
+        for (var i = 0; i < names.length; ++i) {
+            var item = child(names[i])
+            var right = item.mapToItem(page, item.width, 0).x
+            verify(right <= 390, names[i] + " ends at " + right)
+        }
+    }
+
     function test_englishTexts() {
         var host = hostComponent.createObject(testCase, { english: true })
         page.host = host

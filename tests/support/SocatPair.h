@@ -19,6 +19,7 @@ public:
     bool start(int timeoutMs = 5000);
     void stop();
     bool isRunning() const;
+    qint64 processId() const { return m_process.processId(); }
 
     QString endA() const { return m_dir.path() + QStringLiteral("/ttyA"); }
     QString endB() const { return m_dir.path() + QStringLiteral("/ttyB"); }

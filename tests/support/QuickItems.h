@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QtTest>
+
+// Loading the main window and finding and clicking its items by objectName,
+// for the tests that drive the interface documents from C++.
+namespace QuickItems {
+
+// Loads the main document at `path` with `controller` as "cMain"; the
+// window, or null when it could not be created.
+inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *controller, const QString &path)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    engine.load(QUrl::fromLocalFile(path));
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.first()) : nullptr;
+}
+
+// Searched by visual children too: the items a Repeater makes have no
+// object parent.
+inline QQuickItem *find(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return root->findChild<QQuickItem *>(name);
+}
+
+// A left click at the item's centre, through the window.
+inline bool click(QQuickWindow *window, QQuickItem *target)
+{
+    if (!target || !target->isVisible())
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+} // namespace QuickItems
