@@ -408,8 +408,9 @@ ApplicationWindow {
             target: null
             acceptedButtons: Qt.LeftButton
             enabled: mainWindow.pointerLive
-            grabPermissions: PointerHandler.CanTakeOverFromItems
-                             | PointerHandler.CanTakeOverFromHandlersOfDifferentType
+            // Nothing beneath the picture holds the pointer; a drag that starts
+            // on an overlay or a menu entry (which hold it) stays theirs.
+            grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType
                              | PointerHandler.ApprovesTakeOverByAnything
             onActiveChanged: {
                 if (active) {

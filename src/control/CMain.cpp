@@ -4,7 +4,6 @@
 #include "OnlineUpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
-#include "SerialFirmwareUpdate.h"
 #include "TCPCommunication.h"
 #include "UpdateSettings.h"
 
@@ -99,9 +98,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_communication = createLink(Serial);
     connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
     connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
-    m_serialUpdate = new SerialFirmwareUpdate(this);
-    connect(m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
-    connect(m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
+    connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
+    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
 }
 
 CMain::~CMain()
@@ -260,7 +258,7 @@ void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString
 {
     if (m_isConnected && m_connectionType == Serial && m_communication)
         m_communication->disconnectDevice();
-    m_serialUpdate->start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+    m_serialUpdate.start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
 }
 
 void CMain::showSerialUpdateMessage(const QString &text)

@@ -3,6 +3,7 @@
 #include "OnlineUpdateControl.h"
 #include "PodReplies.h"
 #include "ReplyAssembler.h"
+#include "SerialFirmwareUpdate.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <QVariantList>
 
 class ICommunication;
-class SerialFirmwareUpdate;
 
 // The one controller between the interface and the pod: owns the current
 // link (serial or TCP), opens and closes it, turns the pod's replies into
@@ -293,7 +293,6 @@ private:
     void showSerialUpdateMessage(const QString &text);
 
     ICommunication *m_communication = nullptr;
-    SerialFirmwareUpdate *m_serialUpdate = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
@@ -324,4 +323,6 @@ private:
 
     // Holds the online update's communicator and relay while one runs.
     OnlineUpdateControl m_onlineUpdate;
+    // The serial firmware update, with its own port.
+    SerialFirmwareUpdate m_serialUpdate;
 };

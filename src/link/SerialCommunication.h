@@ -6,7 +6,9 @@
 
 // The pod link over a serial port, 8N1 without flow control. Bytes are
 // handed on exactly as read; a hung-up line counts as a lost connection and
-// is reported once.
+// is reported once. While open, the link holds an exclusive lock on the
+// device itself, taken before the port is opened, so that no second link
+// shares the line under another name.
 // Threading: GUI thread only, driven by the port's notifications; no locks.
 class SerialCommunication : public ICommunication
 {

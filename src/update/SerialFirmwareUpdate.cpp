@@ -25,6 +25,8 @@ SerialFirmwareUpdate::SerialFirmwareUpdate(QObject *parent)
 
 SerialFirmwareUpdate::~SerialFirmwareUpdate()
 {
+    // Nothing the closing port reports reaches an owner that is going away.
+    m_port.disconnect(this);
     m_timer.stop();
     if (m_port.isOpen())
         m_port.close();

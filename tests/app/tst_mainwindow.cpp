@@ -41,6 +41,7 @@ private slots:
     void screenshots();
     void podModelGatesTheStrip();
     void lostLinkIsShown();
+    void newStreamAddressRestartsTheVideo();
     void settingsFileUnchanged();
     void realProgramSteersAndQuits();
 
@@ -64,6 +65,7 @@ private:
     qsizetype m_mark = 0;
     PodsimProcess *m_current = &m_pod;
     std::unique_ptr<UdpTsSender> m_video;
+    std::unique_ptr<UdpTsSender> m_video2;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -424,14 +426,39 @@ void tst_MainWindow::lostLinkIsShown()
     QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), QStringLiteral("播放中"), 4000);
 }
 
+void tst_MainWindow::newStreamAddressRestartsTheVideo()
+{
+    m_video2 = std::make_unique<UdpTsSender>(UdpTsSender::freeUdpPort());
+    QVERIFY2(m_video2->start(), qPrintable(m_video2->errorString()));
+    auto *video = qobject_cast<VideoRenderer *>(item("videoRenderer"));
+    QVERIFY(video->isPlaying());
+
+    clickItem(item("podSettingsButton"));
+    clickItem(item("pageButton0"));
+    QTRY_VERIFY(item("rtspField"));
+    QVERIFY(item("rtspField")->setProperty("text", m_video2->url()));
+    QSignalSpy playing(video, &VideoRenderer::playingChanged);
+    clickItem(item("rtspApplyButton"));
+    QCOMPARE(video->source(), m_video2->url());
+    // The line then follows the video's stop and start.
+    QVERIFY(m_window->property("isManuallyUpdating").toBool());
+    // Stopped at once, started again a moment later, on the new stream.
+    QVERIFY(!video->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->property("isManuallyUpdating").toBool(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(video->status(), QStringLiteral("播放中"), 15000);
+    QVERIFY(playing.count() >= 2);
+    clickItem(item("podSettingsButton"));
+    QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
+}
+
 void tst_MainWindow::settingsFileUnchanged()
 {
-    // Only the second pod's port was typed; the picture, the strip and the
-    // language shown keep nothing.
+    // Only the second pod's port and the second stream were applied; the
+    // picture, the strip and the language shown keep nothing.
     m_engine.reset();
     QSettings ini(m_dir.filePath(QStringLiteral("device_config.ini")), QSettings::IniFormat);
     QCOMPARE(ini.childGroups(), QStringList({QStringLiteral("RTSP"), QStringLiteral("TCP")}));
-    QCOMPARE(ini.value(QStringLiteral("RTSP/rtspIp")).toString(), m_video->url());
+    QCOMPARE(ini.value(QStringLiteral("RTSP/rtspIp")).toString(), m_video2->url());
     QCOMPARE(ini.value(QStringLiteral("TCP/deviceIp")).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(ini.value(QStringLiteral("TCP/devicePort")).toInt(), int(m_pod41Port));
 }

@@ -281,6 +281,28 @@ TestCase {
         compare(cMain.count("pointtrackstop"), 1)
     }
 
+    // The strip and the connection box keep left presses from the picture;
+    // right clicks and the wheel over them reach it.
+    function test_overlaysPassOnlyRightClicksAndTheWheel() {
+        var w = playingMain()
+        cMain.isConnected = true
+        cMain.isTracking = true
+        var overlays = [child("podControlsTools"), child("podSettings")]
+        for (var i = 0; i < overlays.length; ++i) {
+            var o = overlays[i]
+            mouseClick(o, o.width / 2, o.height - 3)
+            mousePress(o, 5, o.height - 3)
+            for (var step = 1; step <= 10; ++step)
+                mouseMove(o, 5 - 6 * step, o.height - 3, -1, Qt.LeftButton)
+            mouseRelease(o, 5 - 60, o.height - 3)
+            compare(cMain.count("pointtrack") + cMain.count("pointmoveto") + cMain.count("moveLeft"), 0, cMain.names() + " on " + o.objectName)
+            mouseClick(o, o.width / 2, o.height - 3, Qt.RightButton)
+            compare(cMain.count("pointtrackstop"), i + 1)
+            mouseWheel(o, o.width / 2, o.height - 3, 0, 120)
+            compare(cMain.count("zoomIn"), i + 1)
+        }
+    }
+
     function test_clickWithoutLinkSendsNothing() {
         var w = playingMain()
         mouseClick(child("contentColumn"), 100, 100)
@@ -400,7 +422,7 @@ TestCase {
     }
 
     function test_stripMenuItems(data) {
-        var w = createMain("")
+        var w = playingMain()
         cMain.versionno = "T-KV41-01-02-03-04-05"
         cMain.isConnected = true
         var line = child("statusLine")
@@ -409,6 +431,8 @@ TestCase {
         mouseClick(child(data.entry))
         compare(cMain.count(data.call), 1)
         compare(cMain.lastCall(data.call).args, data.args)
+        // The entry's click does not reach the picture under it.
+        compare(cMain.names(), [data.call])
         compare(line.text, data.text)
         // The colour is left as it was.
         compare(String(line.color), String(Qt.color("blue")))

@@ -1,7 +1,7 @@
 #include "SerialFirmwareUpdate.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
-#include "SpyValues.h"
+#include "Spies.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,7 +172,7 @@ void TestSerialUpdate::transfer()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
     QVERIFY(sim.output().contains(QStringLiteral("header fw.bin %1").arg(size)));
-    const QList<int> values = SpyValues::ints(progress);
+    const QList<int> values = Spies::ints(progress);
     QCOMPARE(values.first(), 0);
     QCOMPARE(values.last(), 100);
     QCOMPARE(values.at(values.size() - 2), 90);

@@ -1,26 +1,19 @@
 // serialbootsim: plays the pod's serial bootloader for the firmware update.
 
 #include "BootloaderSimulator.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSerialPort>
 
-#include <cstdio>
-
 namespace {
 
-void printLine(FILE *stream, const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
+using ToolOutput::printLine;
 
 int fail(const QString &message)
 {
-    printLine(stderr, QStringLiteral("serialbootsim: ") + message);
-    return 2;
+    return ToolOutput::fail(QStringLiteral("serialbootsim"), message);
 }
 
 } // namespace
