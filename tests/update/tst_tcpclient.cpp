@@ -18,6 +18,7 @@ private slots:
     void framingErrorKeepsTheConnection_data();
     void framingErrorKeepsTheConnection();
     void dropGivesOneReconnect();
+    void connectSupersedesScheduledReconnect();
     void manualDisconnectStaysDown();
     void refusedConnectionIsReported();
 
@@ -105,6 +106,24 @@ void TestTcpClient::dropGivesOneReconnect()
     QVERIFY(!m_server->hasPendingConnections());
     QTRY_VERIFY_WITH_TIMEOUT(m_server->hasPendingConnections(), 4000);
     QTRY_VERIFY(client.isConnected());
+}
+
+// A connection made while a reconnect is scheduled is not replaced when
+// the reconnect would have fired.
+void TestTcpClient::connectSupersedesScheduledReconnect()
+{
+    TcpClient client;
+    QVERIFY(connectClient(client));
+    QSignalSpy disconnected(&client, &TcpClient::disconnected);
+    m_peer->abort();
+    QVERIFY(disconnected.wait(5000));
+    QVERIFY(connectClient(client));
+    QTcpSocket *peer = m_peer;
+    QSignalSpy peerGone(peer, &QTcpSocket::disconnected);
+    QTest::qWait(6000);
+    QVERIFY(client.isConnected());
+    QCOMPARE(peerGone.size(), 0);
+    QVERIFY(!m_server->hasPendingConnections());
 }
 
 void TestTcpClient::manualDisconnectStaysDown()
