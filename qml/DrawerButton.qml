@@ -16,7 +16,7 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: button.enabled ? "black" : "#757575"
+        color: button.enabled ? "black" : "#616161"
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 9
         leftPadding: 3
@@ -26,7 +26,7 @@ Button {
     }
     background: Rectangle {
         radius: 2
-        color: !button.enabled ? "#bdbdbd" : button.down ? "#c8c8c8" : "#e0e0e0"
+        color: !button.enabled ? "#d6d6d6" : button.down ? "#c8c8c8" : "#e0e0e0"
         border.color: "#9e9e9e"
         border.width: 1
     }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +15,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("NR"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
     QuickBackend::chooseBeforeFirstWindow();
+    // The interface is drawn in the Material style; a user's
+    // QT_QUICK_CONTROLS_STYLE still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
 
     registerQmlTypes();
 
