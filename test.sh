@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the main build under
-# a virtual display, then the sanitizer build (fuzzer and ASan stress tests).
+# Installs what is missing, builds, and runs every test: the main build, then
+# the sanitizer build (fuzzer and ASan stress tests). Each test gets a virtual
+# X display of its own (tests/support/own_display.sh).
 # Extra arguments go to both ctest runs, for example ./test.sh -R link.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,8 +19,6 @@ cmake --build build-san -j "$jobs"
 export QT_QPA_PLATFORM=xcb
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build --output-on-failure -j 4 "$@" || status=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-san --output-on-failure -j 2 "$@" || status=1
+ctest --test-dir build --output-on-failure -j 4 "$@" || status=1
+ctest --test-dir build-san --output-on-failure -j 2 "$@" || status=1
 exit $status
