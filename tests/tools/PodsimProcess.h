@@ -1,40 +1,23 @@
 #pragma once
 
+#include "SimProcess.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
-#include <QString>
 #include <QStringList>
 
-// The built podsim program as a test peer: started with the given options,
-// ready once it has printed its "podsim listening on ..." or "podsim serial
-// on ..." line; its output is kept for the test to search.
+// The built podsim program as a test peer: ready once it has printed its
+// "podsim listening on ..." line (or the ready text given, e.g. "podsim
+// serial on "); with TCP, `--port 0` lets it choose a port, read back by
+// port(). Its option errors on stderr are kept apart in errorOutput().
 // Threading: test thread only.
-class PodsimProcess
+class PodsimProcess : public SimProcess
 {
 public:
-    PodsimProcess();
-    ~PodsimProcess();
+    PodsimProcess() : SimProcess(QStringLiteral(PODSIM_PATH), QProcess::SeparateChannels) {}
 
-    // Starts podsim and waits for `readyText` on its output; with TCP,
-    // `--port 0` lets it choose a port, read back by port().
-    bool start(const QStringList &arguments, const QString &readyText = QStringLiteral("podsim listening on "),
-               int timeoutMs = 10000);
-    quint16 port() const { return m_port; }
-    // Everything printed so far.
-    QString output();
-    // Waits until `text` appears in the output.
-    bool waitForOutput(const QString &text, int timeoutMs = 5000);
-    // Runs podsim to its end and returns its exit code (for option errors).
-    int runToEnd(const QStringList &arguments, int timeoutMs = 10000);
-    QString errorOutput() const { return m_errors; }
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
-    quint16 m_port = 0;
+    using SimProcess::start;
+    bool start(const QStringList &arguments) { return SimProcess::start(arguments, QStringLiteral("podsim listening on ")); }
 };
 
 // Cuts the pod's reply stream (EE type N ... sum) into frames by their

@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
-SimProcess::SimProcess(const QString &program)
+SimProcess::SimProcess(const QString &program, QProcess::ProcessChannelMode channels)
 {
     m_process.setProgram(program);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessChannelMode(channels);
     PeerProcess::killWithParent(m_process);
 }
 
@@ -25,6 +25,16 @@ bool SimProcess::start(const QStringList &arguments, const QString &readyText, i
     return m_process.waitForStarted(timeoutMs) && waitForOutput(readyText, timeoutMs);
 }
 
+int SimProcess::runToEnd(const QStringList &arguments, int timeoutMs)
+{
+    m_process.setArguments(arguments);
+    m_process.start();
+    if (!m_process.waitForFinished(timeoutMs))
+        return -1;
+    readAvailable();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 quint16 SimProcess::port()
 {
     static const QRegularExpression listening(QStringLiteral("listening on [^\\s]+:(\\d+)"));
@@ -34,8 +44,14 @@ quint16 SimProcess::port()
 
 QString SimProcess::output()
 {
-    m_output += QString::fromLocal8Bit(m_process.readAll());
+    readAvailable();
     return m_output;
+}
+
+QString SimProcess::errorOutput()
+{
+    readAvailable();
+    return m_errors;
 }
 
 bool SimProcess::waitForOutput(const QString &text, int timeoutMs)
@@ -56,4 +72,12 @@ void SimProcess::kill()
         return;
     m_process.kill();
     m_process.waitForFinished(3000);
+}
+
+void SimProcess::readAvailable()
+{
+    m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+    // Merged, there is no stderr to read (and Qt warns when asked for it).
+    if (m_process.processChannelMode() != QProcess::MergedChannels)
+        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
 }
