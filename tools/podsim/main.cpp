@@ -3,23 +3,17 @@
 #include "PodReplyEncoder.h"
 #include "PodServer.h"
 #include "PodSimulator.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
 
 enum class Verbosity { Quiet, Normal, Verbose };
 
-void printLine(FILE *stream, const QString &line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
+using ToolOutput::printLine;
 
 bool parseNumbers(const QString &text, std::array<int, 5> &numbers)
 {
@@ -37,8 +31,7 @@ bool parseNumbers(const QString &text, std::array<int, 5> &numbers)
 
 int fail(const QString &message)
 {
-    printLine(stderr, QStringLiteral("podsim: ") + message);
-    return 2;
+    return ToolOutput::fail(QStringLiteral("podsim"), message);
 }
 
 } // namespace
