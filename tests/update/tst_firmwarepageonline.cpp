@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "QuickItems.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
 
@@ -67,29 +68,14 @@ void TestFirmwarePageOnline::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 }
 
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return root->findChild<QQuickItem *>(name);
-}
-
 QQuickItem *TestFirmwarePageOnline::item(const char *name) const
 {
-    return findItem(m_view->rootObject(), QLatin1String(name));
+    return QuickItems::find(m_view->rootObject(), QLatin1String(name));
 }
 
 void TestFirmwarePageOnline::click(const char *name)
 {
-    QQuickItem *target = item(name);
-    QVERIFY2(target && target->isVisible(), name);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
 }
 
 void TestFirmwarePageOnline::updatesFromThePage()
