@@ -9,22 +9,15 @@
 // quarantine of freed blocks, filled by the short-lived copies each input
 // makes, not growth.
 
+#include "FuzzChecks.h"
 #include "PodFrames.h"
 #include "ReplyAssembler.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using FuzzChecks::check;
 
 struct Outcome
 {

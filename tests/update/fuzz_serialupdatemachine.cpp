@@ -3,30 +3,18 @@
 // generator seeded by the input, and the steps taken are checked against
 // the same bytes fed in one piece; the read buffer stays bounded.
 
+#include "FuzzChecks.h"
 #include "SerialUpdateMachine.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 using Machine = SerialUpdateMachine;
 using Output = SerialUpdateMachine::Output;
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-int nextSize(quint32 &seed, int left)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return qMin(left, int((seed >> 16) % 64) + 1);
-}
+using FuzzChecks::check;
+using FuzzChecks::nextSize;
 
 Machine::Outputs run(const QByteArray &input, quint32 seed, bool chunked)
 {

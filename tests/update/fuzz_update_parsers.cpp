@@ -5,28 +5,16 @@
 
 #include "BootloaderWire.h"
 #include "CommandFrameObject.h"
+#include "FuzzChecks.h"
 #include "NetPacketCutter.h"
 #include "ResponseFrameObject.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-int nextSize(quint32 &seed, int left)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return qMin(left, int((seed >> 16) % 64) + 1);
-}
+using FuzzChecks::check;
+using FuzzChecks::nextSize;
 
 QList<QByteArray> cutWire(const QByteArray &input, quint32 seed, bool chunked)
 {
