@@ -3,9 +3,9 @@
 // Prints bytes per second for a whole image and the program's own time per
 // chunk, from a response's arrival to the next chunk having been written.
 
-#include "PeerProcess.h"
 #include "QtSerialPortThread.h"
 #include "SerialPortCommunicator.h"
+#include "SimProcess.h"
 #include "SocatPair.h"
 
 #include <QCommandLineParser>
@@ -13,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,22 +28,6 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-// Starts a simulator and returns what it printed up to its ready line.
-QString startPeer(QProcess &process, const QString &program, const QStringList &args)
-{
-    PeerProcess::killWithParent(process);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    QElapsedTimer clock;
-    clock.start();
-    QString out;
-    while (clock.elapsed() < 5000 && !out.contains(QStringLiteral("ready on")) && !out.contains(QStringLiteral("listening on"))) {
-        process.waitForReadyRead(100);
-        out += QString::fromLocal8Bit(process.readAll());
-    }
-    return out;
-}
-
 struct RunResult {
     bool ok = false;
     qint64 elapsedMs = 0;
@@ -56,18 +38,17 @@ RunResult runOnce(const QString &imagePath)
 {
     RunResult r;
     SocatPair pair;
-    QProcess server, bootloader;
-    if (!pair.start())
-        return r;
-    const QString serverOut = startPeer(server, QStringLiteral(UPGRADESIM_PATH),
-                                        {"--port", "0", "--image", imagePath});
-    const QRegularExpressionMatch port = QRegularExpression(QStringLiteral(":(\\d+)")).match(serverOut);
-    if (!port.hasMatch() || !startPeer(bootloader, QStringLiteral(BOOTSIM_PATH), {"--serial", pair.endB()}).contains("ready"))
+    SimProcess server(QStringLiteral(UPGRADESIM_PATH));
+    SimProcess bootloader(QStringLiteral(BOOTSIM_PATH));
+    if (!pair.start()
+        || !server.start({"--port", "0", "--image", imagePath}, QStringLiteral("upgradesim listening on "), 5000)
+        || server.port() == 0
+        || !bootloader.start({"--serial", pair.endB()}, QStringLiteral("bootsim ready on "), 5000))
         return r;
 
     SerialPortCommunicator serial(pair.endA());
     QtSerialPortThread relay(&serial);
-    relay.setServer(QStringLiteral("127.0.0.1"), quint16(port.captured(1).toUInt()));
+    relay.setServer(QStringLiteral("127.0.0.1"), server.port());
     QEventLoop loop;
     QElapsedTimer clock, own;
     bool chunkAnswered = false;
@@ -93,10 +74,6 @@ RunResult runOnce(const QString &imagePath)
     r.elapsedMs = clock.elapsed();
     r.ok = relay.relayState() == QtSerialPortThread::ChunkAcked;
     relay.stopRelay();
-    for (QProcess *peer : {&server, &bootloader}) {
-        peer->kill();
-        peer->waitForFinished(2000);
-    }
     return r;
 }
 

@@ -3,8 +3,8 @@
 // and the program's own time per block, from an answer's arrival to the
 // next block having been written.
 
-#include "PeerProcess.h"
 #include "SerialFirmwareUpdate.h"
+#include "SimProcess.h"
 #include "SocatPair.h"
 
 #include <QCommandLineParser>
@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,20 +37,6 @@ double percentile(QList<qint64> sorted, double p)
     return double(sorted.at(at));
 }
 
-bool waitForReady(QProcess &sim)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray out;
-    while (clock.elapsed() < 5000) {
-        sim.waitForReadyRead(100);
-        out += sim.readAll();
-        if (out.contains("ready on"))
-            return true;
-    }
-    return false;
-}
-
 struct RunResult
 {
     bool ok = false;
@@ -67,13 +52,10 @@ RunResult runOnce(const QString &path, const QStringList &simArgs, int baud)
         printLine(QStringLiteral("socat: ") + pair.errorString());
         return r;
     }
-    QProcess sim;
-    PeerProcess::killWithParent(sim);
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(QStringLiteral(SERIALBOOTSIM_PATH),
-              QStringList{QStringLiteral("--serial"), pair.endB(), QStringLiteral("--answer"), Answer,
-                          QStringLiteral("--quiet"), QStringLiteral("--baud"), QString::number(baud)} + simArgs);
-    if (!waitForReady(sim)) {
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    if (!sim.start(QStringList{QStringLiteral("--serial"), pair.endB(), QStringLiteral("--answer"), Answer,
+                               QStringLiteral("--quiet"), QStringLiteral("--baud"), QString::number(baud)} + simArgs,
+                   QStringLiteral("ready on"), 5000)) {
         printLine(QStringLiteral("serialbootsim did not start"));
         return r;
     }
@@ -94,8 +76,6 @@ RunResult runOnce(const QString &path, const QStringList &simArgs, int baud)
     loop.exec();
     r.elapsedMs = clock.elapsed();
     r.ownNs = update.answerToWriteNs();
-    sim.kill();
-    sim.waitForFinished(2000);
     return r;
 }
 
