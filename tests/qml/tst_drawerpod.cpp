@@ -3,7 +3,6 @@
 #include "QuickItems.h"
 
 #include <QDir>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -44,11 +43,7 @@ void tst_DrawerPod::initTestCase()
 
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();
-    m_view->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
-    m_view->setSource(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
 }
 
 QQuickItem *tst_DrawerPod::item(const char *name) const

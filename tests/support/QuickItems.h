@@ -3,11 +3,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QString>
 #include <QtTest>
 
-// Loading the main window and finding and clicking its items by objectName,
+// Loading the main window (or a document in a view) and finding and clicking its items by objectName,
 // for the tests that drive the interface documents from C++.
 namespace QuickItems {
 
@@ -19,6 +20,18 @@ inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *cont
     engine.load(QUrl::fromLocalFile(path));
     const QList<QObject *> roots = engine.rootObjects();
     return roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.first()) : nullptr;
+}
+
+// Shows the document at `path` in `view` with `controller` as "cMain";
+// false when it did not load or its window was not exposed.
+inline bool showInView(QQuickView &view, QObject *controller, const QString &path)
+{
+    view.rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    view.setSource(QUrl::fromLocalFile(path));
+    if (view.status() != QQuickView::Ready)
+        return false;
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
 }
 
 // Searched by visual children too: the items a Repeater makes have no

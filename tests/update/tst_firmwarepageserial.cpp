@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -67,11 +66,7 @@ void TestFirmwarePageSerial::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();
-    m_view->rootContext()->setContextProperty(QStringLiteral("cMain"), m_cmain.get());
-    m_view->setSource(QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
     click("pageButton6");
     QTRY_VERIFY(item("comupdateButton"));
 }
