@@ -99,7 +99,7 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
     connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
     connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
-    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::showSerialUpdateMessage);
+    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::onShowMessage);
 }
 
 CMain::~CMain()
@@ -261,14 +261,6 @@ void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString
     m_serialUpdate.start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
 }
 
-void CMain::showSerialUpdateMessage(const QString &text)
-{
-    if (text == m_message)
-        emit messageChanged(m_message);
-    else
-        setMessage(text);
-}
-
 void CMain::handleCommunicationConnectionChanged(bool connected)
 {
     qCDebug(lcControl).noquote() << "CMain::handleCommunicationConnectionChanged - connected:" << connected
@@ -307,10 +299,15 @@ void CMain::setMessage(const QString &text)
     emit messageChanged(m_message);
 }
 
+// The firmware updates' texts: shown again even when one repeats the last,
+// so that a second identical failure is seen as well.
 void CMain::onShowMessage(const QString &message)
 {
     qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
-    setMessage(message);
+    if (!message.isEmpty() && message == m_message)
+        emit messageChanged(m_message);
+    else
+        setMessage(message);
 }
 
 // ------------------------------------------------ online firmware update

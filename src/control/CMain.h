@@ -288,10 +288,6 @@ private:
     void decodeVersion(const QByteArray &reply);
     void decodeKvnSettings(const QByteArray &reply);
 
-    // The serial firmware update's message: shown again even when it
-    // repeats the last one, so that a second failure is seen as well.
-    void showSerialUpdateMessage(const QString &text);
-
     ICommunication *m_communication = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
