@@ -1,7 +1,7 @@
 #include "CMain.h"
 
 #include "ControlLog.h"
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
 #include "TCPCommunication.h"
@@ -314,7 +314,7 @@ void CMain::onShowMessage(const QString &message)
 
 void CMain::beginUpdate()
 {
-    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << "begin update";
+    qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << "begin update";
     m_onlineUpdate.begin(UpdateSettings::load());
 }
 

@@ -1,10 +1,10 @@
 #include "BootloaderPortFinder.h"
 
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 
 #include <QSerialPortInfo>
 
-using OnlineUpdateLog::stamp;
+using UpdateLog::stamp;
 
 namespace BootloaderPortFinder {
 
@@ -15,13 +15,13 @@ QString choose(const QList<PortDescription> &ports)
             continue;
         if (!port.hasVendor || !port.hasProduct || port.vendor != VendorId || port.product != ProductId)
             continue;
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "找到目标设备:" << port.name;
-        qCDebug(lcOnlineUpdate).noquote() << stamp()
+        qCDebug(lcUpdate).noquote() << stamp() << "找到目标设备:" << port.name;
+        qCDebug(lcUpdate).noquote() << stamp()
                                           << "VID: 0x" + QString::number(port.vendor, 16).toUpper()
                                                  + ", PID: 0x" + QString::number(port.product, 16).toUpper();
         return port.name;
     }
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "未找到目标设备";
+    qCDebug(lcUpdate).noquote() << stamp() << "未找到目标设备";
     return {};
 }
 

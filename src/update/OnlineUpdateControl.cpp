@@ -1,11 +1,11 @@
 #include "OnlineUpdateControl.h"
 
 #include "BootloaderPortFinder.h"
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 #include "QtSerialPortThread.h"
 #include "SerialPortCommunicator.h"
 
-using OnlineUpdateLog::stamp;
+using UpdateLog::stamp;
 
 OnlineUpdateControl::OnlineUpdateControl(QObject *parent) : QObject(parent)
 {
@@ -19,7 +19,7 @@ OnlineUpdateControl::~OnlineUpdateControl()
 QString OnlineUpdateControl::findUpdatePort(const UpdateSettings &settings)
 {
     if (!settings.bootloaderPort.isEmpty()) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "找到目标设备:" << settings.bootloaderPort << "(bootloaderPort)";
+        qCDebug(lcUpdate).noquote() << stamp() << "找到目标设备:" << settings.bootloaderPort << "(bootloaderPort)";
         return settings.bootloaderPort;
     }
     return BootloaderPortFinder::choose(BootloaderPortFinder::available());

@@ -1,12 +1,12 @@
 #include "QtSerialPortThread.h"
 
 #include "CommandFrameObject.h"
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 
 #include <QMutexLocker>
 #include <QtEndian>
 
-using OnlineUpdateLog::stamp;
+using UpdateLog::stamp;
 
 namespace {
 
@@ -130,7 +130,7 @@ void QtSerialPortThread::sendBootStartIfDue()
     m_bootTimer.stop();
     if (m_relayState != RelayIdle)
         return;
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "发送启动报文";
+    qCDebug(lcUpdate).noquote() << stamp() << "发送启动报文";
     sendBootStart();
     emit serialStatus(portText(QStringLiteral("串口 %1 发送Bootloader启动报文")));
 }
@@ -191,7 +191,7 @@ void QtSerialPortThread::run()
         QMetaObject::invokeMethod(this, [this, serial] { onAnswerTimeout(serial); }, Qt::QueuedConnection);
         lock.relock();
     }
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "线程退出";
+    qCDebug(lcUpdate).noquote() << stamp() << "线程退出";
 }
 
 void QtSerialPortThread::postWrite(const QByteArray &wire)
@@ -202,7 +202,7 @@ void QtSerialPortThread::postWrite(const QByteArray &wire)
     QMetaObject::invokeMethod(serial, [serial, wire] {
         if (!serial->isOpen())
             return;
-        qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "1串口发送数据" << wire;
+        qCDebug(lcUpdateFrames).noquote() << stamp() << "1串口发送数据" << wire;
         serial->write(wire);
         serial->flush();
     }, Qt::QueuedConnection);
@@ -223,7 +223,7 @@ void QtSerialPortThread::abortRelay(const QString &reason)
     if (m_aborted)
         return;
     m_aborted = true;
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "在线升级中止:" << reason;
+    qCWarning(lcUpdate).noquote() << stamp() << "在线升级中止:" << reason;
     m_bootTimer.stop();
     m_uidWaitTimer.stop();
     m_serverSilence.stop();
@@ -266,14 +266,14 @@ bool QtSerialPortThread::queueCommand(quint8 func, quint16 tot, quint16 idx, con
 bool QtSerialPortThread::sendResponse(quint16 idx, ResponseFrameObject::ResponseStatus status)
 {
     const QByteArray frame = ResponseFrameObject(idx, status).encode();
-    qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "idx=" << idx << "status=" << int(status)
+    qCDebug(lcUpdateFrames).noquote() << stamp() << "idx=" << idx << "status=" << int(status)
                                             << "应答原始数据：" << frame.toHex(' ').toUpper();
     QByteArray wire;
     if (!frameToWire(frame, wire)) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "应答未发送：" << frame.toHex(' ').toUpper();
+        qCDebug(lcUpdate).noquote() << stamp() << "应答未发送：" << frame.toHex(' ').toUpper();
         return false;
     }
-    qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "发送应答：" << wire;
+    qCDebug(lcUpdateFrames).noquote() << stamp() << "发送应答：" << wire;
     enqueue(wire, false);
     return true;
 }
@@ -356,7 +356,7 @@ void QtSerialPortThread::handleReadyRead(QByteArray data)
 
 void QtSerialPortThread::processCompleteFrame(const QByteArray &wire)
 {
-    qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "processCompleteFrame:" << wire;
+    qCDebug(lcUpdateFrames).noquote() << stamp() << "processCompleteFrame:" << wire;
     const bool response = wire.at(0) == ResponseFrameObject::Lead;
     emit frameReceived(response ? ResponseFrame : CommandFrame, wire);
     QByteArray frame;
@@ -365,7 +365,7 @@ void QtSerialPortThread::processCompleteFrame(const QByteArray &wire)
             sendResponse(0, ResponseFrameObject::Failure);
         return;
     }
-    qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "raw:" << frame.toHex(' ').toUpper();
+    qCDebug(lcUpdateFrames).noquote() << stamp() << "raw:" << frame.toHex(' ').toUpper();
     if (response)
         processResponse(frame);
     else
@@ -456,7 +456,7 @@ void QtSerialPortThread::processCommand(const QByteArray &frame)
 {
     CommandFrameObject command;
     if (!command.decode(frame)) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "解析报文失败";
+        qCDebug(lcUpdate).noquote() << stamp() << "解析报文失败";
         sendResponse(0, ResponseFrameObject::Retransmit);
         return;
     }
@@ -541,7 +541,7 @@ void QtSerialPortThread::finishUidWait()
         return;
     m_uidWaiting = false;
     m_uidWaitTimer.stop();
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "等待客户端连接(ms):" << m_uidWaitClock.elapsed();
+    qCDebug(lcUpdate).noquote() << stamp() << "等待客户端连接(ms):" << m_uidWaitClock.elapsed();
     if (m_tcpClient.isConnected()) {
         acceptUid(m_pendingUidIdx, m_pendingUid);
         return;
@@ -626,7 +626,7 @@ bool QtSerialPortThread::acceptServerAnswer(const QByteArray &payload)
     m_totalChunks = quint16(chunks);
     m_haveAnswer = true;
     m_serverSilence.stop();
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "total=" << m_totalChunks << ", index=" << m_chunkIndex
+    qCDebug(lcUpdate).noquote() << stamp() << "total=" << m_totalChunks << ", index=" << m_chunkIndex
                                       << ", fw size=" << m_firmware.size();
     emit serialStatus(portText(QStringLiteral("串口 %1 客户端收到服务器应答")));
     return true;

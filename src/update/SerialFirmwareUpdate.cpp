@@ -1,6 +1,6 @@
 #include "SerialFirmwareUpdate.h"
 
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 #include "SerialHangUp.h"
 
 #include <QFile>
@@ -41,7 +41,7 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
         return;
     }
     if (filePath.isEmpty()) {
-        qCDebug(lcOnlineUpdate).noquote() << "Please select firmware file first!";
+        qCDebug(lcUpdate).noquote() << "Please select firmware file first!";
         emit message(QStringLiteral("Please select firmware file first!"));
         return;
     }
@@ -163,7 +163,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
             logUpdate(out.text);
             break;
         case Output::Received:
-            qCDebug(lcOnlineUpdateFrames).noquote() << OnlineUpdateLog::stamp() << "Received:" << out.text;
+            qCDebug(lcUpdateFrames).noquote() << UpdateLog::stamp() << "Received:" << out.text;
             break;
         case Output::StartTimer:
             startWait(out.value);
@@ -218,5 +218,5 @@ void SerialFirmwareUpdate::refuse(const QString &logText, const QString &message
 
 void SerialFirmwareUpdate::logUpdate(const QString &text)
 {
-    qCDebug(lcOnlineUpdate).noquote() << OnlineUpdateLog::stamp() << text;
+    qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << text;
 }

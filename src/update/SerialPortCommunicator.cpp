@@ -1,11 +1,11 @@
 #include "SerialPortCommunicator.h"
 
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 #include "SerialHangUp.h"
 
 #include <QMutexLocker>
 
-using OnlineUpdateLog::stamp;
+using UpdateLog::stamp;
 
 SerialPortCommunicator::SerialPortCommunicator(const QString &portName, QObject *parent)
     : QObject(parent), m_serialPort(new QSerialPort(this)), m_portName(portName)
@@ -13,7 +13,7 @@ SerialPortCommunicator::SerialPortCommunicator(const QString &portName, QObject 
     qRegisterMetaType<SerialPortCommunicator::SerialStatus>();
     qRegisterMetaType<SerialPortCommunicator::Statistics>();
     m_serialPort->setPortName(portName);
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "设定串口：" << portName;
+    qCDebug(lcUpdate).noquote() << stamp() << "设定串口：" << portName;
 
     applySettings(m_settings);
     connect(m_serialPort, &QSerialPort::readyRead, this, &SerialPortCommunicator::onReadyRead);
@@ -30,7 +30,7 @@ SerialPortCommunicator::SerialPortCommunicator(const QString &portName, QObject 
     for (const QSerialPortInfo &info : ports) {
         if (info.portName() != portName)
             continue;
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "got serial info pid,vid:"
+        qCDebug(lcUpdate).noquote() << stamp() << "got serial info pid,vid:"
                                           << "0x" + QString::number(info.productIdentifier(), 16).toUpper()
                                           << "0x" + QString::number(info.vendorIdentifier(), 16).toUpper();
         m_portInfo = info;
@@ -73,7 +73,7 @@ bool SerialPortCommunicator::open(const PortSettings &settings)
     {
         QMutexLocker lock(&m_mutex);
         if (m_status == Connected || m_status == Connecting) {
-            qCWarning(lcOnlineUpdate).noquote() << stamp() << "Serial port" << m_portName << "is already open or connecting";
+            qCWarning(lcUpdate).noquote() << stamp() << "Serial port" << m_portName << "is already open or connecting";
             return false;
         }
         m_status = Connecting;
@@ -88,14 +88,14 @@ bool SerialPortCommunicator::open(const PortSettings &settings)
         }
         emit opened(m_portName);
         emit statusChanged(Connected);
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "Serial port" << m_portName << "opened successfully";
+        qCDebug(lcUpdate).noquote() << stamp() << "Serial port" << m_portName << "opened successfully";
         return true;
     }
     const QString text = m_serialPort->errorString();
     setStatus(Error);
     emit connectionError(m_portName, text);
     emit statusChanged(Error);
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "Failed to open serial port" << m_portName << ":" << text;
+    qCWarning(lcUpdate).noquote() << stamp() << "Failed to open serial port" << m_portName << ":" << text;
     scheduleReopen();
     return false;
 }
@@ -114,7 +114,7 @@ void SerialPortCommunicator::close()
     emit closed(m_portName);
     emit statusChanged(Disconnected);
     m_reconnectTimer->stop();
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Serial port" << m_portName << "closed";
+    qCDebug(lcUpdate).noquote() << stamp() << "Serial port" << m_portName << "closed";
 }
 
 void SerialPortCommunicator::restart()
@@ -180,7 +180,7 @@ void SerialPortCommunicator::scheduleReopen()
 
 void SerialPortCommunicator::onReconnectTimeout()
 {
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Attempting to reconnect serial port:" << m_portName;
+    qCDebug(lcUpdate).noquote() << stamp() << "Attempting to reconnect serial port:" << m_portName;
     open(settings());
 }
 
@@ -266,7 +266,7 @@ void SerialPortCommunicator::onErrorOccurred(QSerialPort::SerialPortError error)
         m_stats.errorCount += 1;
     }
     const QString text = m_serialPort->errorString();
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "Serial port error:" << m_portName << "-" << text;
+    qCWarning(lcUpdate).noquote() << stamp() << "Serial port error:" << m_portName << "-" << text;
     const bool hungUp = error == QSerialPort::ReadError && SerialHangUp::isHungUp(*m_serialPort);
     if (hungUp || error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError
         || error == QSerialPort::ResourceError) {
@@ -284,7 +284,7 @@ void SerialPortCommunicator::handlePortLost(const QString &text)
         m_status = Error;
         m_lostText = text;
     }
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "Serial port" << m_portName << "lost:" << text;
+    qCWarning(lcUpdate).noquote() << stamp() << "Serial port" << m_portName << "lost:" << text;
     emit connectionError(m_portName, text);
     emit statusChanged(Error);
     scheduleReopen();

@@ -1,10 +1,10 @@
 #include "TcpClient.h"
 
-#include "OnlineUpdateLog.h"
+#include "UpdateLog.h"
 
 #include <QTcpSocket>
 
-using OnlineUpdateLog::stamp;
+using UpdateLog::stamp;
 
 TcpClient::TcpClient(QObject *parent) : QObject(parent), m_socket(new QTcpSocket(this))
 {
@@ -33,14 +33,14 @@ void TcpClient::attachSocket()
 void TcpClient::connectToServer(const QString &host, quint16 port)
 {
     if (m_manualDisconnect) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "手动断连，跳过自动重连";
+        qCDebug(lcUpdate).noquote() << stamp() << "手动断连，跳过自动重连";
         return;
     }
     // A connection asked for now supersedes a scheduled reconnect, which
     // would otherwise replace this connection when it fires.
     m_reconnectTimer.stop();
     if (m_socket->state() != QAbstractSocket::UnconnectedState) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "清理旧连接...";
+        qCDebug(lcUpdate).noquote() << stamp() << "清理旧连接...";
         // The old socket is dropped at once; nothing of it may reach us any more.
         m_socket->disconnect(this);
         m_socket->abort();
@@ -50,7 +50,7 @@ void TcpClient::connectToServer(const QString &host, quint16 port)
     }
     m_host = host;
     m_port = port;
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Connecting to server:" << host << ":" << port;
+    qCDebug(lcUpdate).noquote() << stamp() << "Connecting to server:" << host << ":" << port;
     m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -78,34 +78,34 @@ bool TcpClient::sendPacket(const QByteArray &payload)
     const QByteArray bytes = NetPacket::wrap(payload).toByteArray();
     const qint64 written = m_socket->write(bytes);
     if (written < 0) {
-        qCWarning(lcOnlineUpdate).noquote() << stamp() << "Failed to write data to socket";
+        qCWarning(lcUpdate).noquote() << stamp() << "Failed to write data to socket";
         return false;
     }
     m_socket->flush();
-    qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "Sent packet, payload size:" << payload.size()
+    qCDebug(lcUpdateFrames).noquote() << stamp() << "Sent packet, payload size:" << payload.size()
                                             << ", total size:" << bytes.size();
     return written == bytes.size();
 }
 
 bool TcpClient::sendUid(const QByteArray &uid)
 {
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "2tcp send uid:" << uid.toHex(' ').toUpper();
+    qCDebug(lcUpdate).noquote() << stamp() << "2tcp send uid:" << uid.toHex(' ').toUpper();
     return sendPacket(QByteArray::fromHex("01000000") + uid);
 }
 
 void TcpClient::onConnected()
 {
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Connected to server";
+    qCDebug(lcUpdate).noquote() << stamp() << "Connected to server";
     m_cutter.reset();
     emit connected();
 }
 
 void TcpClient::onDisconnected()
 {
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Disconnected from server";
+    qCDebug(lcUpdate).noquote() << stamp() << "Disconnected from server";
     m_cutter.reset();
     if (!m_manualDisconnect && !m_reconnectTimer.isActive()) {
-        qCDebug(lcOnlineUpdate).noquote() << stamp() << "连接丢失，尝试重连...";
+        qCDebug(lcUpdate).noquote() << stamp() << "连接丢失，尝试重连...";
         m_reconnectTimer.start();
     }
     m_manualDisconnect = false;
@@ -120,13 +120,13 @@ void TcpClient::onReadyRead()
     emit bytesArrived(bytes.size());
     const NetPacketCutter::Result result = m_cutter.feed(bytes);
     for (const NetPacket &packet : result.packets) {
-        qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "Expecting payload of length:" << packet.length;
-        qCDebug(lcOnlineUpdateFrames).noquote() << stamp() << "Received packet, payload size:" << packet.payload.size();
+        qCDebug(lcUpdateFrames).noquote() << stamp() << "Expecting payload of length:" << packet.length;
+        qCDebug(lcUpdateFrames).noquote() << stamp() << "Received packet, payload size:" << packet.payload.size();
         emit packetReceived(packet);
     }
     if (result.problem != NetPacketCutter::Problem::None) {
         const QString text = NetPacketCutter::describe(result.problem, result.value);
-        qCWarning(lcOnlineUpdate).noquote() << stamp() << text;
+        qCWarning(lcUpdate).noquote() << stamp() << text;
         emit framingError(text);
         emit errorOccurred(text);
     }
@@ -134,7 +134,7 @@ void TcpClient::onReadyRead()
 
 void TcpClient::onError(QAbstractSocket::SocketError error)
 {
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "Socket error:" << int(error) << "-" << m_socket->errorString();
+    qCWarning(lcUpdate).noquote() << stamp() << "Socket error:" << int(error) << "-" << m_socket->errorString();
     emit errorOccurred(m_socket->errorString());
 }
 
@@ -142,7 +142,7 @@ void TcpClient::attemptReconnect()
 {
     if (m_host.isEmpty() || m_port == 0)
         return;
-    qCDebug(lcOnlineUpdate).noquote() << stamp() << "Attempting to reconnect...";
+    qCDebug(lcUpdate).noquote() << stamp() << "Attempting to reconnect...";
     connectToServer(m_host, m_port);
 }
 
@@ -153,6 +153,6 @@ void TcpClient::onStateChanged(QAbstractSocket::SocketState state)
     const QString text = m_socket->errorString();
     if (text.isEmpty() || text == QLatin1String("Unknown error"))
         return;
-    qCWarning(lcOnlineUpdate).noquote() << stamp() << "Socket error:" << text;
+    qCWarning(lcUpdate).noquote() << stamp() << "Socket error:" << text;
     emit errorOccurred(text);
 }
