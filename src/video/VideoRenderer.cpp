@@ -161,8 +161,8 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
 void VideoRenderer::paint(QPainter *painter)
 {
     const QRectF r = boundingRect();
-    painter->fillRect(r, Qt::black);
     if (m_currentFrame.isNull()) {
+        painter->fillRect(r, Qt::black);
         if (!m_status.isEmpty())
             paintStatus(painter, QRectF(r.toRect()), 16, 12);
         return;
@@ -170,6 +170,12 @@ void VideoRenderer::paint(QPainter *painter)
 
     const QRectF s = m_currentFrame.rect();
     const QRectF t = fittedRect(r, s.size());
+    // Only the bars around the picture are black: the picture covers the
+    // rest, so filling it first would write every pixel twice.
+    painter->fillRect(QRectF(r.left(), r.top(), r.width(), t.top() - r.top()), Qt::black);
+    painter->fillRect(QRectF(r.left(), t.bottom(), r.width(), r.bottom() - t.bottom()), Qt::black);
+    painter->fillRect(QRectF(r.left(), t.top(), t.left() - r.left(), t.height()), Qt::black);
+    painter->fillRect(QRectF(t.right(), t.top(), r.right() - t.right(), t.height()), Qt::black);
     // Nearest-pixel scaling: the cheapest transform, and it keeps edges
     // sharp; a picture that fits exactly is copied as it is.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
