@@ -39,7 +39,17 @@ struct PtsStamp
 thread_local std::array<PtsStamp, 64> t_reads;
 thread_local unsigned t_readNext = 0;
 thread_local qint64 t_lastReadNs = 0;
-thread_local Stamp t_current;
+
+// Decoded pictures by the address of their first plane, for the conversion
+// that follows on another thread; a small ring, newest first.
+struct DecodedStamp
+{
+    const void *plane = nullptr;
+    Stamp stamp;
+};
+QMutex g_decodedMutex;
+std::array<DecodedStamp, 16> g_decodedRing;
+unsigned g_decodedNext = 0;
 
 // Pictures handed over, by pixel address; a small ring, so nothing grows.
 struct BitsStamp
@@ -144,7 +154,8 @@ extern "C" int __wrap_avcodec_receive_frame(AVCodecContext *avctx, AVFrame *fram
                 }
             }
         }
-        t_current = Stamp{readNs, nowNs(), 0};
+        QMutexLocker lock(&g_decodedMutex);
+        g_decodedRing[g_decodedNext++ % g_decodedRing.size()] = {frame->data[0], Stamp{readNs, nowNs(), 0}};
     }
     return ret;
 }
@@ -158,7 +169,17 @@ extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSl
     g_convertCpu += threadCpuNs() - cpu0;
     if (ret > 0) {
         ++g_converted;
-        Stamp stamp = t_current;
+        Stamp stamp;
+        {
+            QMutexLocker lock(&g_decodedMutex);
+            for (unsigned i = 1; i <= g_decodedRing.size(); ++i) {
+                const DecodedStamp &entry = g_decodedRing[(g_decodedNext - i) % g_decodedRing.size()];
+                if (entry.plane == srcSlice[0]) {
+                    stamp = entry.stamp;
+                    break;
+                }
+            }
+        }
         stamp.convertedNs = nowNs();
         QMutexLocker lock(&g_ringMutex);
         g_ring[g_ringNext++ % g_ring.size()] = {dst[0], stamp};

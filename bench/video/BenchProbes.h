@@ -8,8 +8,9 @@
 // own code runs unchanged while each call is timed on its way through.
 // A picture is followed by the address of its RGBA pixels (the destination
 // of sws_scale, which is the QImage the player hands over).
-// Threading: the wrappers run on the decode thread (their per-picture state
-// is thread-local); the stamp ring is guarded by a mutex; totals are atomics.
+// Threading: the read and decode wrappers run on the decode thread (their
+// read stamps are thread-local), sws_scale on the player's convert thread;
+// the two stamp rings are guarded by mutexes; totals are atomics.
 namespace BenchProbes {
 
 struct Stamp

@@ -33,6 +33,9 @@ constexpr qint64 kUdpTimeoutUs = 10000000;
 // libavformat still held when its socket timed out.
 constexpr qint64 kLeftoverReadMs = 2000;
 constexpr int kSecondProbeWaitMs = 1000;
+// Decoded pictures waiting for the convert thread. Two cover a conversion
+// that ends late once; more would only show older pictures later.
+constexpr size_t kConvertQueueLimit = 2;
 
 bool hasPrefix(const QString &url, const char *prefix)
 {
@@ -64,6 +67,9 @@ FFmpegPlayer::FFmpegPlayer(QObject *parent)
     m_decodeThread = QThread::create([this] { threadMain(); });
     m_decodeThread->setObjectName(QStringLiteral("podscope-decode"));
     m_decodeThread->start(QThread::LowPriority);
+    m_convertThread = QThread::create([this] { convertMain(); });
+    m_convertThread->setObjectName(QStringLiteral("podscope-conv"));
+    m_convertThread->start(QThread::LowPriority);
 }
 
 FFmpegPlayer::~FFmpegPlayer()
@@ -80,6 +86,14 @@ FFmpegPlayer::~FFmpegPlayer()
     }
     m_decodeThread->wait();
     delete m_decodeThread;
+    // A conversion takes milliseconds and never waits on anything else.
+    {
+        QMutexLocker locker(&m_convertMutex);
+        m_convertQuit = true;
+        m_convertWake.wakeAll();
+    }
+    m_convertThread->wait();
+    delete m_convertThread;
     avformat_network_deinit();
 }
 
@@ -624,14 +638,24 @@ void FFmpegPlayer::releaseStream()
         VIDEO_LOG() << "[FFmpegPlayer] 解码线程已结束";
         m_decodeStarted = false;
     }
-    m_swsCtx.reset();
+    releaseConversion();
     m_codecCtx.reset();
     m_formatCtx.reset();
     m_options.reset();
     m_videoStreamIndex = -1;
     m_errorCount = 0;
     m_previousReadFailed = false;
-    m_buffers.fill(QImage());
+}
+
+void FFmpegPlayer::releaseConversion()
+{
+    // Pictures of the ended stream are not converted any more; the convert
+    // thread frees its converter and buffers.
+    std::deque<DecodedPicture> dropped;
+    QMutexLocker locker(&m_convertMutex);
+    dropped.swap(m_convertQueue);
+    m_convertRelease = true;
+    m_convertWake.wakeAll();
 }
 
 void FFmpegPlayer::decodeRound(AVPacket *packet, AVFrame *frame)
@@ -719,12 +743,70 @@ void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
     av_packet_unref(packet);
     if (sent < 0)
         return; // the packet is dropped
-    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0) {
-        const QImage image = convertFrame(frame);
+    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0)
+        queueForConversion(frame);
+}
+
+void FFmpegPlayer::queueForConversion(AVFrame *frame)
+{
+    // The picture's buffers are reference-counted: they stay valid after the
+    // decoder moves on, or is closed.
+    FramePtr picture(av_frame_alloc());
+    if (!picture) {
         av_frame_unref(frame);
-        if (!image.isNull())
-            publishPicture(image);
+        return;
     }
+    av_frame_move_ref(picture.get(), frame);
+    DecodedPicture skipped;
+    QMutexLocker locker(&m_convertMutex);
+    if (m_convertQueue.size() >= kConvertQueueLimit) {
+        skipped = std::move(m_convertQueue.front());
+        m_convertQueue.pop_front();
+    }
+    m_convertQueue.push_back({m_workGeneration.load(), std::move(picture)});
+    m_convertWake.wakeAll();
+}
+
+// ---------------------------------------------------------- convert thread
+
+void FFmpegPlayer::convertMain()
+{
+    for (;;) {
+        DecodedPicture next;
+        bool release = false;
+        {
+            QMutexLocker locker(&m_convertMutex);
+            while (!m_convertQuit && !m_convertRelease && m_convertQueue.empty())
+                m_convertWake.wait(&m_convertMutex);
+            if (m_convertQuit)
+                break;
+            if (m_convertRelease) {
+                m_convertRelease = false;
+                release = true;
+            } else {
+                next = std::move(m_convertQueue.front());
+                m_convertQueue.pop_front();
+            }
+        }
+        if (release) {
+            releaseBuffers();
+            continue;
+        }
+        if (next.request != m_generation.load())
+            continue; // a newer request ended this picture's stream
+        const QImage image = convertFrame(next.frame.get());
+        next.frame.reset();
+        if (!image.isNull())
+            publishPicture(image, next.request);
+    }
+    releaseBuffers();
+}
+
+void FFmpegPlayer::releaseBuffers()
+{
+    m_swsCtx.reset();
+    m_buffers.fill(QImage());
+    m_nextBuffer = 0;
 }
 
 QImage *FFmpegPlayer::freeBuffer(int width, int height)
@@ -770,14 +852,14 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
     return QImage();
 }
 
-void FFmpegPlayer::publishPicture(const QImage &image)
+void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
 {
     {
         // Checked under the picture lock, which cleanup() takes after it
         // raised the request number: a picture of an ended stream never
         // outlives the cleanup.
         QMutexLocker locker(&m_imageMutex);
-        if (cancelled())
+        if (m_quitRequested.load() || m_generation.load() != request)
             return;
         m_currentImage = image;
     }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <optional>
 
 struct AVInputFormat;
@@ -33,14 +34,20 @@ class QTimer;
 // decoding, closing) runs on the player's own decode thread, one request
 // after another. A request number (m_generation) tells the thread's work
 // which request it serves; a newer request makes the interrupt callback
-// abort the older work at once.
+// abort the older work at once. Decoded pictures go on to a convert thread
+// of the player's own, which turns them into RGB pictures, so the decode
+// thread carries only reading and decoding.
 //  - m_mutex guards the request fields (m_pendingOpen, m_releasePending,
 //    m_quit, m_decodeWanted, m_streamOpen, m_connectionLostEmitted,
 //    m_openResult); m_wake (with m_mutex) wakes the decode thread and the
 //    waiter of open().
+//  - m_convertMutex guards the convert queue (m_convertQueue,
+//    m_convertRelease, m_convertQuit); m_convertWake wakes the convert
+//    thread.
 //  - m_imageMutex guards m_currentImage.
-//  - The FFmpeg contexts, the picture buffers and the fields marked "decode
-//    thread" are touched only by the decode thread.
+//  - The demuxer and decoder contexts and the fields marked "decode thread"
+//    are touched only by the decode thread; the converter context and the
+//    picture buffers only by the convert thread.
 //  - Atomics: m_generation, m_lastPacketMs, m_deliveryPending, m_timeout,
 //    m_openDeadline.
 // Lock rule: no signal is emitted while a lock is held. Each signal below
@@ -152,6 +159,13 @@ private:
         Error error;
         QString text;
     };
+    // A decoded picture on its way to the convert thread, with the request
+    // it belongs to.
+    struct DecodedPicture
+    {
+        quint64 request = 0;
+        FramePtr frame;
+    };
     enum class Work { Quit, Release, Open, Decode };
 
     void cleanup();
@@ -173,9 +187,15 @@ private:
     bool readStep(AVPacket *packet);
     void handleReadError(int ret);
     void decodeStep(AVPacket *packet, AVFrame *frame);
+    void queueForConversion(AVFrame *frame);
+    void releaseConversion();
+
+    // Convert thread.
+    void convertMain();
     QImage convertFrame(const AVFrame *frame);
     QImage *freeBuffer(int width, int height);
-    void publishPicture(const QImage &image);
+    void releaseBuffers();
+    void publishPicture(const QImage &image, quint64 request);
     void reportConnectionLost(const char *logLine);
     bool cancelled() const;
     bool sleepUnlessCancelled(int ms);
@@ -185,7 +205,6 @@ private:
     // Decode thread: the open stream.
     FormatContextPtr m_formatCtx;
     CodecContextPtr m_codecCtx;
-    SwsContextPtr m_swsCtx;
     DictionaryPtr m_options;
     int m_videoStreamIndex = -1;
 
@@ -211,6 +230,14 @@ private:
     bool m_connectionLostEmitted = false;
     QPair<quint64, bool> m_openResult{0, false};
 
+    // Guarded by m_convertMutex. The queue holds at most kConvertQueueLimit
+    // pictures; a convert thread that falls behind skips the oldest.
+    QMutex m_convertMutex;
+    QWaitCondition m_convertWake;
+    std::deque<DecodedPicture> m_convertQueue;
+    bool m_convertRelease = false; // the stream ended: free the buffers
+    bool m_convertQuit = false;
+
     // Guarded by m_imageMutex.
     QMutex m_imageMutex;
     QImage m_currentImage;
@@ -229,8 +256,12 @@ private:
     bool m_decodeStarted = false;
     int m_errorCount = 0;
     bool m_previousReadFailed = false;
+
+    // Convert thread.
+    SwsContextPtr m_swsCtx;
     std::array<QImage, 4> m_buffers;
     size_t m_nextBuffer = 0;
 
     QThread *m_decodeThread = nullptr;
+    QThread *m_convertThread = nullptr;
 };

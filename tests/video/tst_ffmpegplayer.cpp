@@ -33,6 +33,25 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavformat/version.h>
 #include <libavutil/md5.h>
+#include <libswscale/swscale.h>
+
+int __real_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[], const int srcStride[],
+                     int srcSliceY, int srcSliceH, uint8_t *const dst[], const int dstStride[]);
+}
+
+// The test is linked with --wrap=sws_scale: a test can make every conversion
+// slow, so that pictures are still on their way when a stream ends.
+namespace {
+std::atomic<int> g_convertDelayMs{0};
+}
+
+extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[],
+                                const int srcStride[], int srcSliceY, int srcSliceH,
+                                uint8_t *const dst[], const int dstStride[])
+{
+    if (const int ms = g_convertDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return __real_sws_scale(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
 }
 
 namespace {
@@ -240,6 +259,8 @@ private slots:
 
     void decodeOutlivesTheOpenBudget();
     void pictureSizeChangeRebuildsTheConverter();
+    void noPictureOfAnEndedStream_data();
+    void noPictureOfAnEndedStream();
     void secondUdpProbeFindsTheVideo();
 
     void heartbeatReportsOncePerOutage();
@@ -556,6 +577,61 @@ void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
     QVERIFY(hasContent(image));
     QVERIFY(player.isPlaying());
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已启动")), 1);
+    player.stop();
+}
+
+// Pictures are converted on a thread of their own, behind the decoder: one
+// still on its way when the stream ends must not reach the owner, neither
+// after stop() nor as the first picture of the next source.
+void tst_FFmpegPlayer::noPictureOfAnEndedStream_data()
+{
+    QTest::addColumn<bool>("switchSource");
+    QTest::newRow("stop") << false;
+    QTest::newRow("another source") << true;
+}
+
+void tst_FFmpegPlayer::noPictureOfAnEndedStream()
+{
+    QFETCH(bool, switchSource);
+    const quint16 portA = UdpTsSender::freeUdpPort();
+    UdpTsSender a(portA); // 640x360
+    QVERIFY(a.start());
+    const quint16 portB = UdpTsSender::freeUdpPort();
+    UdpTsSender::Options o;
+    o.width = 320;
+    o.height = 240;
+    UdpTsSender b(portB, o);
+    if (switchSource)
+        QVERIFY(b.start());
+
+    FFmpegPlayer player;
+    QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
+    QVERIFY(player.open(udpUrl(portA)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+    // From here each conversion takes 300 ms: when the stream ends, one
+    // picture is being converted and more wait for it.
+    g_convertDelayMs = 300;
+    QTest::qWait(700);
+    struct DelayReset
+    {
+        ~DelayReset() { g_convertDelayMs = 0; }
+    } reset;
+
+    if (!switchSource) {
+        player.stop();
+        frames.clear();
+        QTest::qWait(1000);
+        QCOMPARE(frames.count(), 0);
+        return;
+    }
+    QVERIFY(player.open(udpUrl(portB)));
+    frames.clear();
+    g_convertDelayMs = 0;
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
+    for (const QList<QVariant> &f : frames)
+        QCOMPARE(f.at(0).value<QImage>().size(), QSize(320, 240));
     player.stop();
 }
 
