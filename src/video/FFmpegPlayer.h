@@ -48,8 +48,8 @@ class QTimer;
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
-//  - Atomics: m_generation, m_lastPacketMs, m_deliveryPending, m_timeout,
-//    m_openDeadline.
+//  - Atomics: m_generation, m_quitRequested, m_lastPacketMs,
+//    m_deliveryPending, m_timeout, m_openDeadline.
 // Lock rule: no signal is emitted while a lock is held. Each signal below
 // names the thread that emits it; receivers connect queued.
 class FFmpegPlayer : public QObject
@@ -205,14 +205,12 @@ private:
     // Decode thread: the open stream.
     FormatContextPtr m_formatCtx;
     CodecContextPtr m_codecCtx;
-    DictionaryPtr m_options;
     int m_videoStreamIndex = -1;
 
     // GUI thread.
     QTimer *m_renderTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     bool m_playing = false;
-    QString m_url;
     int m_bufferSize = 1572864;
     QString m_rtspTransport = QStringLiteral("udp");
     std::atomic<int> m_timeout{3000000};
