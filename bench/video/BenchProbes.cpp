@@ -30,7 +30,7 @@ std::atomic<qint64> g_convertCpu{0};
 std::atomic<qint64> g_readCpu{0};
 std::atomic<int> g_decodeTid{0};
 
-// Decode thread only: read times by packet pts, and the picture just decoded.
+// Decode thread only: read times by packet pts.
 struct PtsStamp
 {
     int64_t pts = AV_NOPTS_VALUE;
@@ -40,26 +40,47 @@ thread_local std::array<PtsStamp, 64> t_reads;
 thread_local unsigned t_readNext = 0;
 thread_local qint64 t_lastReadNs = 0;
 
-// Decoded pictures by the address of their first plane, for the conversion
-// that follows on another thread; a small ring, newest first.
-struct DecodedStamp
+// Stamps by the address of a picture's pixels, in a small ring so nothing
+// grows; looked up newest first, as the allocator hands the same address to
+// later pictures.
+template <unsigned N>
+class AddressRing
 {
-    const void *plane = nullptr;
-    Stamp stamp;
-};
-QMutex g_decodedMutex;
-std::array<DecodedStamp, 16> g_decodedRing;
-unsigned g_decodedNext = 0;
+public:
+    void put(const void *address, const Stamp &stamp)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries[m_next++ % N] = {address, stamp};
+    }
+    bool find(const void *address, Stamp *out)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (unsigned i = 1; i <= N; ++i) {
+            const Entry &entry = m_entries[(m_next - i) % N];
+            if (entry.address == address) {
+                *out = entry.stamp;
+                return true;
+            }
+        }
+        return false;
+    }
 
-// Pictures handed over, by pixel address; a small ring, so nothing grows.
-struct BitsStamp
-{
-    const void *bits = nullptr;
-    Stamp stamp;
+private:
+    struct Entry
+    {
+        const void *address = nullptr;
+        Stamp stamp;
+    };
+    QMutex m_mutex;
+    std::array<Entry, N> m_entries;
+    unsigned m_next = 0;
 };
-QMutex g_ringMutex;
-std::array<BitsStamp, 64> g_ring;
-unsigned g_ringNext = 0;
+
+// Decoded pictures by their first plane, for the conversion that follows on
+// the convert thread.
+AddressRing<16> g_decodedStamps;
+// Pictures handed over, by their RGBA pixels.
+AddressRing<64> g_handedOverStamps;
 
 qint64 clockNs(clockid_t id)
 {
@@ -99,16 +120,7 @@ int decodeThreadId()
 
 bool stampFor(const void *bits, Stamp *out)
 {
-    // Newest first: the allocator hands the same address to later pictures.
-    QMutexLocker lock(&g_ringMutex);
-    for (unsigned i = 1; i <= g_ring.size(); ++i) {
-        const BitsStamp &entry = g_ring[(g_ringNext - i) % g_ring.size()];
-        if (entry.bits == bits) {
-            *out = entry.stamp;
-            return true;
-        }
-    }
-    return false;
+    return g_handedOverStamps.find(bits, out);
 }
 
 } // namespace BenchProbes
@@ -154,8 +166,7 @@ extern "C" int __wrap_avcodec_receive_frame(AVCodecContext *avctx, AVFrame *fram
                 }
             }
         }
-        QMutexLocker lock(&g_decodedMutex);
-        g_decodedRing[g_decodedNext++ % g_decodedRing.size()] = {frame->data[0], Stamp{readNs, nowNs(), 0}};
+        g_decodedStamps.put(frame->data[0], Stamp{readNs, nowNs(), 0});
     }
     return ret;
 }
@@ -170,19 +181,9 @@ extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSl
     if (ret > 0) {
         ++g_converted;
         Stamp stamp;
-        {
-            QMutexLocker lock(&g_decodedMutex);
-            for (unsigned i = 1; i <= g_decodedRing.size(); ++i) {
-                const DecodedStamp &entry = g_decodedRing[(g_decodedNext - i) % g_decodedRing.size()];
-                if (entry.plane == srcSlice[0]) {
-                    stamp = entry.stamp;
-                    break;
-                }
-            }
-        }
+        g_decodedStamps.find(srcSlice[0], &stamp);
         stamp.convertedNs = nowNs();
-        QMutexLocker lock(&g_ringMutex);
-        g_ring[g_ringNext++ % g_ring.size()] = {dst[0], stamp};
+        g_handedOverStamps.put(dst[0], stamp);
     }
     return ret;
 }
