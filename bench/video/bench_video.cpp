@@ -483,7 +483,7 @@ bool runGlass(const Settings &settings, int rounds, int seconds)
         std::printf("   sender failed: %s\n", qPrintable(sender.errorString()));
         return false;
     }
-    const QString url = QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port);
+    const QString url = UdpTsSender::receiverUrl(port);
     GlassStats program, floor, floorWhole;
     for (int r = 0; r < rounds; ++r) {
         if (!glassProgramRound(url, settings.window, seconds, sender, &program))

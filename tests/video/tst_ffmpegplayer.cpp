@@ -56,12 +56,6 @@ extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSl
 
 namespace {
 
-// The receiving socket is bound to loopback only.
-QString udpUrl(quint16 port, const QString &scheme = QStringLiteral("udp"))
-{
-    return QStringLiteral("%1://127.0.0.1:%2?localaddr=127.0.0.1").arg(scheme).arg(port);
-}
-
 QString optionsText(const QList<FFmpegPlayer::Option> &options)
 {
     QStringList parts;
@@ -439,7 +433,7 @@ void tst_FFmpegPlayer::udpStream()
     QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
     QSignalSpy state(&player, &FFmpegPlayer::playingStateChanged);
-    QVERIFY(player.open(udpUrl(port, scheme)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port, scheme)));
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] UDP单播流参数已设置")), 1);
     QCOMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 尝试以 MPEG-TS 格式打开 UDP 流")), 1);
     QVERIFY(LogCapture::lines().contains(QStringLiteral("[FFmpegPlayer] 使用解码器: ") + decoder));
@@ -535,7 +529,7 @@ void tst_FFmpegPlayer::decodeOutlivesTheOpenBudget()
     QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
     QElapsedTimer sinceOpen;
     sinceOpen.start();
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
     QTest::qWait(int(qMax<qint64>(0, 11000 - sinceOpen.elapsed())));
@@ -559,7 +553,7 @@ void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
     QVERIFY(big.start());
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
     QCOMPARE(frames.last().at(0).value<QImage>().size(), QSize(640, 360));
@@ -606,7 +600,7 @@ void tst_FFmpegPlayer::noPictureOfAnEndedStream()
 
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
-    QVERIFY(player.open(udpUrl(portA)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(portA)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
     // From here each conversion takes 300 ms: when the stream ends, one
@@ -625,7 +619,7 @@ void tst_FFmpegPlayer::noPictureOfAnEndedStream()
         QCOMPARE(frames.count(), 0);
         return;
     }
-    QVERIFY(player.open(udpUrl(portB)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(portB)));
     frames.clear();
     g_convertDelayMs = 0;
     player.play();
@@ -654,7 +648,8 @@ void tst_FFmpegPlayer::secondUdpProbeFindsTheVideo()
     FFmpegPlayer player;
     QSignalSpy errors(&player, &FFmpegPlayer::errorOccurred);
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
-    QVERIFY2(player.open(udpUrl(port)), qPrintable(errors.value(0).value(0).toString()));
+    QVERIFY2(player.open(UdpTsSender::receiverUrl(port)),
+             qPrintable(errors.value(0).value(0).toString()));
     QCOMPARE(LogCapture::count(waiting), 1);
     QVERIFY(LogCapture::lines().contains(QStringLiteral("[FFmpegPlayer] 使用解码器: h264")));
     player.play();
@@ -674,7 +669,7 @@ void tst_FFmpegPlayer::heartbeatReportsOncePerOutage()
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
     QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
 
@@ -710,7 +705,7 @@ void tst_FFmpegPlayer::killedSenderIsReportedOnce()
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
     QSignalSpy lost(&player, &FFmpegPlayer::connectionLost);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
     sender.stop();
@@ -885,7 +880,7 @@ void tst_FFmpegPlayer::stopWhileReadBlocked()
         const quint16 port = UdpTsSender::freeUdpPort();
         sender = std::make_unique<UdpTsSender>(port);
         QVERIFY(sender->start());
-        url = udpUrl(port);
+        url = UdpTsSender::receiverUrl(port);
     } else {
         server = std::make_unique<RtspServer>();
         QVERIFY2(server->start(), qPrintable(server->errorString()));
@@ -925,7 +920,7 @@ void tst_FFmpegPlayer::pauseResumesTheSameTask()
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
     QSignalSpy state(&player, &FFmpegPlayer::playingStateChanged);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
 
@@ -956,15 +951,15 @@ void tst_FFmpegPlayer::openOnPausedPlayerEndsTheTask()
     QVERIFY(sender.start());
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
     player.pause();
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     // The idling task was ended before the contexts were replaced.
     QTRY_COMPARE(LogCapture::count(QStringLiteral("[FFmpegPlayer] 解码线程已结束")), 1);
     // Opening an opened (not playing) player replaces its contexts too.
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     frames.clear();
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
@@ -983,7 +978,7 @@ void tst_FFmpegPlayer::aReadFailingWhilePausedKeepsTheDecodeThread()
     QVERIFY(sender.start());
     FFmpegPlayer player;
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
-    QVERIFY(player.open(udpUrl(port)));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, 10000);
     QVERIFY(sender.suspend());
@@ -1027,14 +1022,14 @@ void tst_FFmpegPlayer::openErrors()
     if (kind == QLatin1String("rtsp-closed")) {
         url = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
     } else if (kind == QLatin1String("udp-silent")) {
-        url = udpUrl(UdpTsSender::freeUdpPort());
+        url = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
     } else if (kind == QLatin1String("udp-audio")) {
         const quint16 port = UdpTsSender::freeUdpPort();
         UdpTsSender::Options o;
         o.content = UdpTsSender::Content::AudioOnly;
         sender = std::make_unique<UdpTsSender>(port, o);
         QVERIFY(sender->start());
-        url = udpUrl(port);
+        url = UdpTsSender::receiverUrl(port);
     } else if (kind == QLatin1String("garbage-file")) {
         url = m_dir.filePath(QStringLiteral("garbage.bin"));
         QFile f(url);
@@ -1133,7 +1128,7 @@ void tst_FFmpegPlayer::badInput()
     QSignalSpy frames(&player, &FFmpegPlayer::frameReady);
     QElapsedTimer t;
     t.start();
-    const bool opened = player.open(udpUrl(port));
+    const bool opened = player.open(UdpTsSender::receiverUrl(port));
     qInfo() << kind << "open:" << opened << "after" << t.elapsed() << "ms, errors:" << errors;
     if (!opened) {
         // Data that never makes a stream is given the same 10 s as silence.

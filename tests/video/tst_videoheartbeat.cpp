@@ -81,7 +81,7 @@ void tst_VideoHeartbeat::openingNeverStallsTheGuiThread()
     SilentServer silent;
     QString source;
     if (kind == QLatin1String("udp")) {
-        source = QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(UdpTsSender::freeUdpPort());
+        source = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
     } else if (kind == QLatin1String("silent-rtsp")) {
         QVERIFY(silent.start());
         source = silent.rtspUrl();
@@ -145,7 +145,7 @@ void tst_VideoHeartbeat::destroyingDuringAnAttemptEndsAtOnce()
     SilentServer silent;
     QString source;
     if (kind == QLatin1String("udp")) {
-        source = QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(UdpTsSender::freeUdpPort());
+        source = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
     } else {
         QVERIFY(silent.start());
         source = silent.rtspUrl();

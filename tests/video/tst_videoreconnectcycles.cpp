@@ -53,7 +53,7 @@ void tst_VideoReconnectCycles::twentyCycles()
     VideoRenderer item;
     item.setReconnectInterval(1000);
     item.setMaxReconnectAttempts(100);
-    item.setSource(QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port));
+    item.setSource(UdpTsSender::receiverUrl(port));
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     QSignalSpy frames(&item, &VideoRenderer::connectionRestored);
     item.play();

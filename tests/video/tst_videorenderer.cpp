@@ -20,12 +20,6 @@
 
 namespace {
 
-QString udpUrl(quint16 port)
-{
-    return QStringLiteral("udp://127.0.0.1:%1?localaddr=127.0.0.1").arg(port);
-}
-
-
 // A picture of one colour with a white frame one pixel wide, so the edges
 // of the drawn area are visible.
 QImage testPicture(int w, int h, QColor fill)
@@ -351,7 +345,7 @@ void tst_VideoRenderer::lossAndRecovery()
     VideoRenderer item;
     item.setReconnectInterval(1000);
     item.setMaxReconnectAttempts(100);
-    item.setSource(udpUrl(port));
+    item.setSource(UdpTsSender::receiverUrl(port));
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     StatusLog log(&item);
@@ -449,7 +443,7 @@ void tst_VideoRenderer::aLeftoverPictureIsNoRecovery()
     VideoRenderer item;
     item.setReconnectInterval(1000);
     item.setMaxReconnectAttempts(100);
-    item.setSource(udpUrl(port));
+    item.setSource(UdpTsSender::receiverUrl(port));
     auto *player = item.findChild<FFmpegPlayer *>();
     QVERIFY(player);
     QSignalSpy frames(player, &FFmpegPlayer::frameReady);
@@ -481,7 +475,7 @@ void tst_VideoRenderer::lossWithoutAutoReconnect()
     QVERIFY(sender.start());
     VideoRenderer item;
     item.setAutoReconnect(false);
-    item.setSource(udpUrl(port));
+    item.setSource(UdpTsSender::receiverUrl(port));
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     item.play();
@@ -593,7 +587,7 @@ void tst_VideoRenderer::silentUdpSourceIsNoShownError()
 {
     VideoRenderer item;
     item.setReconnectInterval(1000);
-    item.setSource(udpUrl(UdpTsSender::freeUdpPort()));
+    item.setSource(UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort()));
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     StatusLog log(&item);
     item.play();

@@ -34,6 +34,11 @@ QString UdpTsSender::url() const
     return QStringLiteral("udp://127.0.0.1:%1").arg(m_port);
 }
 
+QString UdpTsSender::receiverUrl(quint16 port, const QString &scheme)
+{
+    return QStringLiteral("%1://127.0.0.1:%2?localaddr=127.0.0.1").arg(scheme).arg(port);
+}
+
 QStringList UdpTsSender::arguments() const
 {
     const Options &o = m_options;

@@ -44,6 +44,9 @@ public:
 
     quint16 port() const { return m_port; }
     QString url() const;               // "udp://127.0.0.1:<port>"
+    // The address a receiver of `port` opens, its socket bound to loopback
+    // only; the scheme as given (tests of its case pass "UDP").
+    static QString receiverUrl(quint16 port, const QString &scheme = QStringLiteral("udp"));
     qint64 processId() const;
     QStringList arguments() const;     // the ffmpeg command line, for logs
     QString errorString() const { return m_error; }
