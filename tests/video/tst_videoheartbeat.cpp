@@ -47,6 +47,18 @@ private:
 // machine stays well below it.
 constexpr qint64 kGapLimitMs = 50;
 
+// The source a row names: a silent UDP port ("udp"), an RTSP server that
+// never answers ("silent-rtsp", started on `silent`; empty if it cannot
+// start) or a refused port ("refused").
+QString sourceOfKind(const QString &kind, SilentServer &silent)
+{
+    if (kind == QLatin1String("udp"))
+        return UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
+    if (kind == QLatin1String("silent-rtsp"))
+        return silent.start() ? silent.rtspUrl() : QString();
+    return QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
+}
+
 } // namespace
 
 class tst_VideoHeartbeat : public QObject
@@ -79,15 +91,8 @@ void tst_VideoHeartbeat::openingNeverStallsTheGuiThread()
 {
     QFETCH(QString, kind);
     SilentServer silent;
-    QString source;
-    if (kind == QLatin1String("udp")) {
-        source = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
-    } else if (kind == QLatin1String("silent-rtsp")) {
-        QVERIFY(silent.start());
-        source = silent.rtspUrl();
-    } else {
-        source = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
-    }
+    const QString source = sourceOfKind(kind, silent);
+    QVERIFY(!source.isEmpty());
 
     VideoRenderer item;
     item.setReconnectInterval(1000);
@@ -143,13 +148,8 @@ void tst_VideoHeartbeat::destroyingDuringAnAttemptEndsAtOnce()
 {
     QFETCH(QString, kind);
     SilentServer silent;
-    QString source;
-    if (kind == QLatin1String("udp")) {
-        source = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
-    } else {
-        QVERIFY(silent.start());
-        source = silent.rtspUrl();
-    }
+    const QString source = sourceOfKind(kind, silent);
+    QVERIFY(!source.isEmpty());
     auto *item = new VideoRenderer;
     item->setRtspTransport(QStringLiteral("tcp"));
     item->setTimeout(30000000); // the open would otherwise go on for 30 s
