@@ -67,19 +67,19 @@ void tst_VideoReconnectCycles::twentyCycles()
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), i, 10000);
         QVERIFY(item.status().startsWith(QStringLiteral("连接中断")));
         // Back only once the attempt is under way: each cycle goes through
-        // a reconnect thread.
+        // a reconnect attempt.
         QVERIFY(sender.start(1500));
         QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 30000);
         QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 重连成功")), i);
         QVERIFY(!item.isReconnecting());
-        // Let the attempt's thread end and its objects go.
+        // Let the attempt end and its objects go.
         QTRY_VERIFY_WITH_TIMEOUT(item.findChildren<QThread *>().isEmpty(), 5000);
         highest = qMax(highest, processThreads());
         qInfo() << "cycle" << i << "threads" << processThreads();
     }
     QCOMPARE(lost.count(), cycles);
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
-    // Pool threads may come and go; attempt threads must not accumulate.
+    // Pool threads may come and go; threads must not accumulate with the attempts.
     QVERIFY2(highest <= baseline + 3,
              qPrintable(QStringLiteral("baseline %1, highest %2").arg(baseline).arg(highest)));
     item.stop();

@@ -540,14 +540,14 @@ void tst_VideoRenderer::stopCancelsARunningAttempt()
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
 }
 
-// The worker's first step is a blocking call onto the GUI thread; stopping
-// while that call is still queued must not wait out the 3 s limit.
+// stop() during an attempt's first step (the player stopped, the 300 ms
+// settling pause running) ends the attempt at once; nothing waits for it.
 void tst_VideoRenderer::stopWhileTheWorkerWaitsForTheGuiThread()
 {
     VideoRenderer item;
     item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
     item.reconnect();
-    QThread::msleep(100); // the worker has queued its call and waits for us
+    QThread::msleep(100); // the attempt is in its settling pause
     QElapsedTimer t;
     t.start();
     item.stop();
