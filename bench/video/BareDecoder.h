@@ -10,11 +10,11 @@
 #include <atomic>
 #include <thread>
 
-// The floor of the glass-to-glass row: a bare libav decode of the same UDP
-// stream (mpegts forced, one decoder thread, no conversion, no display) that
-// looks at one pixel of each decoded picture and logs when the marked box
-// changed. With `wholePictures` the parser is told that each packet holds a
-// whole picture, as the player does for MPEG-TS.
+// The floor of the glass-to-glass row: a bare libav decode (BareDecode) of
+// the same UDP stream, mpegts forced, that looks at one pixel of each
+// decoded picture and logs when the marked box changed. With
+// `wholePictures` the parser is told that each packet holds a whole
+// picture, as the player does for MPEG-TS.
 // Threading: start()/stop()/changes() on the caller's thread; the decode
 // runs on a thread of its own; m_mutex guards m_changes.
 class BareDecoder
@@ -30,7 +30,6 @@ public:
 
 private:
     void run();
-    static int interrupt(void *opaque);
 
     QString m_url;
     QPoint m_point;

@@ -1,5 +1,6 @@
 // FFmpegPlayer against real peers: the ffmpeg CLI sending UDP MPEG-TS,
 // GStreamer's RTSP server, a silent TCP listener and hand-made bad input.
+#include "BareDecode.h"
 #include "FFmpegPlayer.h"
 #include "LogCapture.h"
 #include "RefusingPort.h"
@@ -177,28 +178,10 @@ bool makeClip(const QStringList &input, const QString &path)
 QStringList decodedPictures(const QString &path, bool wholePictures)
 {
     QStringList out;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return {QStringLiteral("open failed")};
-    avformat_find_stream_info(fmt, nullptr);
-    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        avformat_close_input(&fmt);
-        return {QStringLiteral("no video")};
-    }
-    if (wholePictures) {
-        if (AVCodecParserContext *parser = av_stream_get_parser(fmt->streams[index]))
-            parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-    }
-    const AVCodec *codec = avcodec_find_decoder(fmt->streams[index]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, fmt->streams[index]->codecpar);
-    dec->thread_count = 1;
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(dec, frame) >= 0) {
+    BareDecode::Options options;
+    options.wholePictures = wholePictures;
+    const BareDecode::Result result =
+        BareDecode::run(path.toUtf8(), options, [&out](const AVFrame *frame) {
             AVMD5 *md5 = av_md5_alloc();
             av_md5_init(md5);
             for (int p = 0; p < 3 && frame->data[p]; ++p) {
@@ -212,20 +195,11 @@ QStringList decodedPictures(const QString &path, bool wholePictures)
             av_free(md5);
             out << QStringLiteral("%1x%2 %3").arg(frame->width).arg(frame->height)
                        .arg(QString::fromLatin1(QByteArray(reinterpret_cast<char *>(digest), 16).toHex()));
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
-            drain();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&fmt);
+        });
+    if (result == BareDecode::Result::OpenFailed)
+        return {QStringLiteral("open failed")};
+    if (result == BareDecode::Result::NoVideo)
+        return {QStringLiteral("no video")};
     return out;
 }
 
