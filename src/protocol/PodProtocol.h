@@ -93,23 +93,20 @@ constexpr Kind CommandKinds[] = {
     {KvnLongType, KvnFieldCount + LongFrameOverhead},
 };
 
+// The length `kinds` gives `type`, 0 when it has none.
+template<int N>
+constexpr int lengthIn(const Kind (&kinds)[N], quint8 type)
+{
+    for (const Kind &k : kinds) {
+        if (k.type == type)
+            return k.length;
+    }
+    return 0;
+}
+
 // Total length of a reply or a long command of `type`, 0 when there is none.
-constexpr int replyLength(quint8 type)
-{
-    for (const Kind &k : ReplyKinds) {
-        if (k.type == type)
-            return k.length;
-    }
-    return 0;
-}
-constexpr int commandLength(quint8 type)
-{
-    for (const Kind &k : CommandKinds) {
-        if (k.type == type)
-            return k.length;
-    }
-    return 0;
-}
+constexpr int replyLength(quint8 type) { return lengthIn(ReplyKinds, type); }
+constexpr int commandLength(quint8 type) { return lengthIn(CommandKinds, type); }
 
 constexpr int MaxReplyLength = 49;
 static_assert(replyLength(Telemetry0AType) == MaxReplyLength);

@@ -30,11 +30,6 @@ void appendGarbage(QList<Piece> &pieces, const QByteArray &buffer, int from, int
 
 } // namespace
 
-int longFrameLength(quint8 type)
-{
-    return PodProtocol::commandLength(type);
-}
-
 Result cut(const QByteArray &buffer, bool flush)
 {
     Result result;
@@ -70,7 +65,7 @@ Result cut(const QByteArray &buffer, bool flush)
                 ++pos;
                 continue;
             }
-            length = longFrameLength(quint8(buffer.at(pos + 1)));
+            length = PodProtocol::commandLength(quint8(buffer.at(pos + 1)));
             if (length == 0 || (size - pos >= 3 && quint8(buffer.at(pos + 2)) != length)) {
                 // Not a long frame the pod knows: the header byte is noise.
                 appendGarbage(result.pieces, buffer, pos, pos + 1, reportedUntil);

@@ -33,9 +33,6 @@ struct Result
     int consumed = 0;
 };
 
-// Total length of a long frame of `type`, or 0 for a type the pod does not take.
-int longFrameLength(quint8 type);
-
 // Cuts `buffer` from its start. With `flush`, an incomplete candidate is not
 // kept but treated as garbage (used when the sender has gone quiet, so that
 // a stray sync byte cannot hold back the commands behind it).
