@@ -234,9 +234,7 @@ ApplicationWindow {
             videoRenderer.stop()
             reconnectTimer.start()
         } else {
-            statusText.text = "URL已更新"
-            statusText.color = "green"
-            errorTimer.start()
+            postMessage("URL已更新", "green")
             isManuallyUpdating = false
         }
     }
@@ -621,14 +619,12 @@ ApplicationWindow {
             return
         if (!showRecordStatus) {
             cMain.startRecord()
-            statusText.text = "开始录像"
+            postMessage("开始录像", "orange")
         } else {
             cMain.stopRecord()
-            statusText.text = "停止录像"
+            postMessage("停止录像", "orange")
         }
         showRecordStatus = !showRecordStatus
-        statusText.color = "orange"
-        errorTimer.start()
     }
 
     // One menu entry: the call, its message in the colour shown, the menu closed.
