@@ -946,10 +946,6 @@ ApplicationWindow {
         anchors.top: podSettings.bottom
         anchors.topMargin: 5
         anchors.bottom: podControlsTools.bottom
-        width: 450
-        color: "#F0F0F0"
-        radius: 4
-        visible: false
         z: 1
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
