@@ -43,8 +43,8 @@ ApplicationWindow {
     property string videoStatus: videoRenderer.status
 
     // The pod model from the version text, "" while there is none; the
-    // drawer's rule, so the strip and the drawer's pages always agree.
-    readonly property string podModel: podControlDrawer.modelOf(cMain.isConnected, cMain.versionno)
+    // drawer's, so the strip and the drawer's pages always agree.
+    readonly property string podModel: podControlDrawer.podModel
     readonly property bool showThermalTools: thermalToolsShownFor(podModel)
     readonly property bool quickMenuOpen: zoomMenu.visible || centerMenu.visible || modeMenu.visible
     readonly property bool pointerLive: pointerHandlersLive(videoPlaying, videoStatus, quickMenuOpen,
