@@ -75,14 +75,11 @@ ColumnLayout {
         statusText.text = "正在连接 TCP: " + target.address + ":" + target.port
         statusText.color = "orange"
         if (cMain.connectTCP(target.address, target.port)) {
-            statusText.text = "TCP 连接成功"
-            statusText.color = "green"
+            drawer.postStatus("TCP 连接成功", "green")
             sendversiontimer.start()
         } else {
-            statusText.text = "TCP 连接失败"
-            statusText.color = "red"
+            drawer.postStatus("TCP 连接失败", "red")
         }
-        errorTimer.start()
     }
 
     function refillPorts() {
@@ -126,15 +123,12 @@ ColumnLayout {
         statusText.text = "正在连接串口: " + portName + " @" + baud
         statusText.color = "orange"
         if (cMain.connectSerial(portName, baud)) {
-            statusText.text = "串口连接成功"
-            statusText.color = "green"
+            drawer.postStatus("串口连接成功", "green")
             cMain.setTime()
             cMain.queryVersion()
         } else {
-            statusText.text = "串口连接失败"
-            statusText.color = "red"
+            drawer.postStatus("串口连接失败", "red")
         }
-        errorTimer.start()
     }
 
     // The version query after a TCP connect waits for the pod to settle; it

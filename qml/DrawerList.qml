@@ -4,9 +4,7 @@ import QtQuick.Layouts
 
 // A drop-down list of the drawer's pages, black on white. `labels` are the
 // texts shown; the model is their count, so a change of language relabels
-// the entries without resetting the selection. The pop-up has a plain frame
-// instead of the style's shadowed one: the software renderer draws no layer
-// effects.
+// the entries without resetting the selection.
 ComboBox {
     id: list
     property var labels: []
@@ -46,23 +44,5 @@ ComboBox {
         font.pixelSize: 12
         highlighted: list.highlightedIndex === index
     }
-    popup: Popup {
-        y: list.height
-        width: list.width
-        height: Math.min(contentItem.implicitHeight + 2, 300)
-        padding: 1
-        contentItem: ListView {
-            clip: true
-            implicitHeight: contentHeight
-            model: list.popup.visible ? list.delegateModel : null
-            currentIndex: list.highlightedIndex
-            highlightMoveDuration: 0
-            ScrollIndicator.vertical: ScrollIndicator {}
-        }
-        background: Rectangle {
-            color: "white"
-            border.color: "#999"
-            radius: 2
-        }
-    }
+    popup: DrawerListPopup { combo: list }
 }

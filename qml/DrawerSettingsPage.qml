@@ -193,20 +193,7 @@ GridLayout {
             onModelChanged: currentIndex = Qt.binding(function () { return drawer.kjgZoomToIndex })
             validator: IntValidator { bottom: 1; top: 999 }
             background: Rectangle { color: "white"; radius: 4 }
-            popup: Popup {
-                y: kjgZoomList.height
-                width: kjgZoomList.width
-                height: Math.min(contentItem.implicitHeight + 2, 300)
-                padding: 1
-                contentItem: ListView {
-                    clip: true
-                    implicitHeight: contentHeight
-                    model: kjgZoomList.popup.visible ? kjgZoomList.delegateModel : null
-                    currentIndex: kjgZoomList.highlightedIndex
-                    ScrollIndicator.vertical: ScrollIndicator {}
-                }
-                background: Rectangle { color: "white"; border.color: "#999"; radius: 2 }
-            }
+            popup: DrawerListPopup { combo: kjgZoomList }
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData

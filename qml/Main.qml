@@ -43,8 +43,8 @@ ApplicationWindow {
     property string videoStatus: videoRenderer.status
 
     // The pod model from the version text, "" while there is none; the
-    // drawer's rule, so the strip and the drawer's pages always agree.
-    readonly property string podModel: podControlDrawer.modelOf(cMain.isConnected, cMain.versionno)
+    // drawer's, so the strip and the drawer's pages always agree.
+    readonly property string podModel: podControlDrawer.podModel
     readonly property bool showThermalTools: thermalToolsShownFor(podModel)
     readonly property bool quickMenuOpen: zoomMenu.visible || centerMenu.visible || modeMenu.visible
     readonly property bool pointerLive: pointerHandlersLive(videoPlaying, videoStatus, quickMenuOpen,
@@ -234,9 +234,7 @@ ApplicationWindow {
             videoRenderer.stop()
             reconnectTimer.start()
         } else {
-            statusText.text = "URL已更新"
-            statusText.color = "green"
-            errorTimer.start()
+            postMessage("URL已更新", "green")
             isManuallyUpdating = false
         }
     }
@@ -621,14 +619,12 @@ ApplicationWindow {
             return
         if (!showRecordStatus) {
             cMain.startRecord()
-            statusText.text = "开始录像"
+            postMessage("开始录像", "orange")
         } else {
             cMain.stopRecord()
-            statusText.text = "停止录像"
+            postMessage("停止录像", "orange")
         }
         showRecordStatus = !showRecordStatus
-        statusText.color = "orange"
-        errorTimer.start()
     }
 
     // One menu entry: the call, its message in the colour shown, the menu closed.
@@ -950,10 +946,6 @@ ApplicationWindow {
         anchors.top: podSettings.bottom
         anchors.topMargin: 5
         anchors.bottom: podControlsTools.bottom
-        width: 450
-        color: "#F0F0F0"
-        radius: 4
-        visible: false
         z: 1
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }

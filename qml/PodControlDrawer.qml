@@ -350,8 +350,6 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 20
 
-        property alias message: messageText.text
-
         function show(message) {
             messageText.text = message === undefined ? "" : message
             open()

@@ -1,6 +1,7 @@
 #include "QmlTestSupport.h"
 
 #include "QmlTypes.h"
+#include "ScreenshotDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +20,7 @@ QmlTestSupport::QmlTestSupport()
 
 QString QmlTestSupport::screenshotDir() const
 {
-    // Kept after the run so the pictures can be looked at; PODSCOPE_SHOTS
-    // names another place.
-    const QByteArray env = qgetenv("PODSCOPE_SHOTS");
-    const QString dir = env.isEmpty() ? QDir::tempPath() + QStringLiteral("/podscope-qml-shots")
-                                      : QString::fromLocal8Bit(env);
-    QDir().mkpath(dir);
-    return dir;
+    return ::screenshotDir();
 }
 
 bool QmlTestSupport::fileExists(const QString &name) const

@@ -16,13 +16,11 @@ class QQuickItem;
 class QmlTestSupport : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString workDir READ workDir CONSTANT)
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 
 public:
     QmlTestSupport();
 
-    QString workDir() const { return m_workDir.path(); }
     QString screenshotDir() const;
 
     // Files in the working directory (device_config.ini and the like).

@@ -3,6 +3,7 @@
 #include "QuickItems.h"
 #include "QmlTypes.h"
 #include "RefusingPort.h"
+#include "ScreenshotDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,11 +85,8 @@ void tst_DrawerMain::showPageAndLook(int page, const QString &name)
     QVERIFY2(content->implicitHeight() <= loader->height(),
              qPrintable(QStringLiteral("page %1 needs %2 of %3").arg(page)
                             .arg(content->implicitHeight()).arg(loader->height())));
-    const QByteArray dirEnv = qgetenv("PODSCOPE_SHOTS");
-    const QString dir = dirEnv.isEmpty() ? QDir::tempPath() + QStringLiteral("/podscope-qml-shots")
-                                         : QString::fromLocal8Bit(dirEnv);
-    QDir().mkpath(dir);
-    QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/main-drawer-") + name + QStringLiteral(".png")));
+    QVERIFY(m_window->grabWindow().save(screenshotDir() + QStringLiteral("/main-drawer-") + name
+                                        + QStringLiteral(".png")));
 }
 
 void tst_DrawerMain::drawerDrivesTheWindow()
