@@ -48,7 +48,7 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 bash scripts/deps.sh
-scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/configure.sh --if-new build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(apppodscope)
 [ $demo -eq 1 ] && targets+=(podsim)
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
