@@ -48,7 +48,7 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 bash scripts/deps.sh
-scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/configure.sh --if-new build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(apppodscope)
 [ $demo -eq 1 ] && targets+=(podsim)
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
@@ -84,7 +84,7 @@ fail_peer() { # what log
 }
 
 # Starts the pod simulator and the video sender and returns once both run
-# and the simulator's port answers.
+# and the simulator listens (it prints its ready line only then).
 start_demo_peers() {
     local tcp=$1 udp=$2 deadline=$((SECONDS + 10))
     "$top/build/tools/podsim/podsim" --tcp "$tcp" >podsim.log 2>&1 &
@@ -93,7 +93,7 @@ start_demo_peers() {
         -c:v libx264 -preset ultrafast -tune zerolatency -g 30 -pix_fmt yuv420p \
         -f mpegts "udp://127.0.0.1:$udp?pkt_size=1316" >ffmpeg.log 2>&1 &
     pids+=($!)
-    until grep -q "podsim listening on" podsim.log && (exec 3<>"/dev/tcp/127.0.0.1/$tcp") 2>/dev/null; do
+    until grep -q "podsim listening on" podsim.log; do
         kill -0 "${pids[0]}" 2>/dev/null || fail_peer "the pod simulator stopped" podsim.log
         [ $SECONDS -lt $deadline ] || fail_peer "the pod simulator does not answer on 127.0.0.1:$tcp" podsim.log
         sleep 0.1

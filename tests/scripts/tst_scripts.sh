@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The start script's options and the port picker, without building or
-# starting anything: ./tst_scripts.sh SOURCE_DIR
+# The start script's options, the port picker and the configure script's
+# --if-new, without building or starting anything: ./tst_scripts.sh SOURCE_DIR
 set -uo pipefail
 top=$1
 failures=0
@@ -29,6 +29,13 @@ rm -f "$ready"
 [ "$got" != "$held" ] || fail "a taken TCP port $held was offered"
 udp=$(python3 "$top/scripts/free_port.py" udp 0)
 [ "$(python3 "$top/scripts/free_port.py" udp "$udp")" = "$udp" ] || fail "a free UDP port $udp was not offered"
+
+# A directory that has build files is not configured again.
+kept=$(mktemp -d)
+touch "$kept/build.ninja"
+"$top/scripts/configure.sh" --if-new "$kept" >/dev/null 2>&1 || fail "--if-new on a built directory failed"
+[ ! -e "$kept/CMakeCache.txt" ] || fail "--if-new configured a directory that has build files"
+rm -rf "$kept"
 
 [ $failures -eq 0 ] && echo "PASS: scripts" || echo "$failures failure(s)"
 exit $((failures > 0))
