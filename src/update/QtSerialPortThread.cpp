@@ -1,5 +1,6 @@
 #include "QtSerialPortThread.h"
 
+#include "BootloaderFunction.h"
 #include "CommandFrameObject.h"
 #include "UpdateLog.h"
 
@@ -9,16 +10,6 @@
 using UpdateLog::stamp;
 
 namespace {
-
-constexpr quint8 FuncBootStart = 0x00;
-constexpr quint8 FuncRequestDelay = 0x01;
-constexpr quint8 FuncUid = 0x10;
-constexpr quint8 FuncUuidRequest = 0x11;
-constexpr quint8 FuncSignatureRequest = 0x12;
-constexpr quint8 FuncFirmwareRequest = 0x13;
-constexpr quint8 FuncUuid = 0x21;
-constexpr quint8 FuncSignature = 0x22;
-constexpr quint8 FuncChunk = 0x23;
 
 constexpr quint32 CodeAnswer = 0x4001;
 constexpr quint32 CodeErrorAnswer = 0x80000001;
