@@ -11,8 +11,6 @@ using UpdateLog::stamp;
 
 namespace {
 
-constexpr quint32 CodeAnswer = 0x4001;
-constexpr quint32 CodeErrorAnswer = 0x80000001;
 constexpr int UidSize = 16;
 constexpr int UuidSize = 16;
 constexpr int SignatureSize = 64;
@@ -584,14 +582,14 @@ void QtSerialPortThread::packetReceived(NetPacket packet)
     if (m_aborted || packet.length < 4 || packet.payload.size() < 4)
         return;
     const quint32 code = qFromLittleEndian<quint32>(packet.payload.constData());
-    if (code == CodeAnswer) {
+    if (code == NetPacket::AnswerCode) {
         if (packet.length < AnswerHeadSize || packet.payload.size() < AnswerHeadSize) {
             abortRelay(QStringLiteral("报文错误: 收到错误数据长度: %1").arg(packet.length));
             return;
         }
         if (acceptServerAnswer(packet.payload))
             servePendingRequests();
-    } else if (code == CodeErrorAnswer) {
+    } else if (code == NetPacket::ErrorAnswerCode) {
         abortRelay(QStringLiteral("报文错误: 收到错误应答"));
     } else {
         emit serialError(QStringLiteral("报文错误: 收到错误应答码: %1").arg(code));
