@@ -3,10 +3,12 @@
 // Prints bytes per second for a whole image and the program's own time per
 // chunk, from a response's arrival to the next chunk having been written.
 
+#include "Percentile.h"
 #include "QtSerialPortThread.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,9 +25,7 @@ namespace {
 
 void printLine(const QString &line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    ToolOutput::printLine(stdout, line);
 }
 
 struct RunResult {
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     }
     QList<qint64> own = r.ownNs;
     std::sort(own.begin(), own.end());
-    const auto at = [&own](double p) { return own.isEmpty() ? 0.0 : double(own.at(qMin(own.size() - 1, qsizetype(p * own.size())))) / 1000.0; };
+    const auto at = [&own](double p) { return percentile(own, p) / 1000.0; };
     printLine(QStringLiteral("image %1 KiB, %2 chunks, %3 ms, %4 bytes/s")
                   .arg(size / 1024).arg((size + 115) / 116).arg(r.elapsedMs)
                   .arg(qint64(double(size) * 1000.0 / double(qMax<qint64>(1, r.elapsedMs)))));

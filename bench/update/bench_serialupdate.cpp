@@ -3,9 +3,11 @@
 // and the program's own time per block, from an answer's arrival to the
 // next block having been written.
 
+#include "Percentile.h"
 #include "SerialFirmwareUpdate.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
+#include "ToolOutput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,17 +26,7 @@ const QString Answer = QStringLiteral("0123abcd-0000-1111-2222-333344445555");
 
 void printLine(const QString &line)
 {
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-double percentile(QList<qint64> sorted, double p)
-{
-    if (sorted.isEmpty())
-        return 0;
-    const qsizetype at = std::min<qsizetype>(sorted.size() - 1, qsizetype(p * double(sorted.size())));
-    return double(sorted.at(at));
+    ToolOutput::printLine(stdout, line);
 }
 
 struct RunResult

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 NetPacket NetPacket::wrap(const QByteArray &payload)
 {
@@ -9,6 +10,13 @@ NetPacket NetPacket::wrap(const QByteArray &payload)
     packet.length = qint32(payload.size());
     packet.payload = payload;
     return packet;
+}
+
+QByteArray NetPacket::message(quint32 code, const QByteArray &body)
+{
+    QByteArray payload(4, '\0');
+    qToLittleEndian(code, payload.data());
+    return payload + body;
 }
 
 QByteArray NetPacket::toByteArray() const

@@ -1,5 +1,6 @@
 #include "QtSerialPortThread.h"
 
+#include "BootloaderFunction.h"
 #include "CommandFrameObject.h"
 #include "UpdateLog.h"
 
@@ -10,18 +11,6 @@ using UpdateLog::stamp;
 
 namespace {
 
-constexpr quint8 FuncBootStart = 0x00;
-constexpr quint8 FuncRequestDelay = 0x01;
-constexpr quint8 FuncUid = 0x10;
-constexpr quint8 FuncUuidRequest = 0x11;
-constexpr quint8 FuncSignatureRequest = 0x12;
-constexpr quint8 FuncFirmwareRequest = 0x13;
-constexpr quint8 FuncUuid = 0x21;
-constexpr quint8 FuncSignature = 0x22;
-constexpr quint8 FuncChunk = 0x23;
-
-constexpr quint32 CodeAnswer = 0x4001;
-constexpr quint32 CodeErrorAnswer = 0x80000001;
 constexpr int UidSize = 16;
 constexpr int UuidSize = 16;
 constexpr int SignatureSize = 64;
@@ -593,14 +582,14 @@ void QtSerialPortThread::packetReceived(NetPacket packet)
     if (m_aborted || packet.length < 4 || packet.payload.size() < 4)
         return;
     const quint32 code = qFromLittleEndian<quint32>(packet.payload.constData());
-    if (code == CodeAnswer) {
+    if (code == NetPacket::AnswerCode) {
         if (packet.length < AnswerHeadSize || packet.payload.size() < AnswerHeadSize) {
             abortRelay(QStringLiteral("报文错误: 收到错误数据长度: %1").arg(packet.length));
             return;
         }
         if (acceptServerAnswer(packet.payload))
             servePendingRequests();
-    } else if (code == CodeErrorAnswer) {
+    } else if (code == NetPacket::ErrorAnswerCode) {
         abortRelay(QStringLiteral("报文错误: 收到错误应答"));
     } else {
         emit serialError(QStringLiteral("报文错误: 收到错误应答码: %1").arg(code));

@@ -70,7 +70,6 @@ public:
     void stopRelay();
 
     RelayState relayState() const { return m_relayState; }
-    bool isAborted() const { return m_aborted; }
 
 signals:
     void frameReceived(FrameType type, QByteArray frameData);

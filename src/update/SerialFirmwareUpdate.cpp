@@ -36,8 +36,7 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
                                  const QString &handshakeAnswer)
 {
     if (isRunning()) {
-        logUpdate(QStringLiteral("Transfer already in progress"));
-        emit message(QStringLiteral("Transfer already in progress"));
+        refuse(QStringLiteral("Transfer already in progress"));
         return;
     }
     if (filePath.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "SerialUpdateMachine.h"
 
+#include "PodFrames.h"
 #include "YModem.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int TextBufferLimit = 4096;
 
 QByteArray SerialUpdateMachine::bootloaderCommand()
 {
-    return QByteArray::fromHex("ff012800000029");
+    return PodFrames::shortFrame(PodProtocol::BootloaderCommand, 0);
 }
 
 QString SerialUpdateMachine::refusal(const QString &fileName, const QByteArray &data)

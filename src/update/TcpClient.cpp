@@ -90,7 +90,7 @@ bool TcpClient::sendPacket(const QByteArray &payload)
 bool TcpClient::sendUid(const QByteArray &uid)
 {
     qCDebug(lcUpdate).noquote() << stamp() << "2tcp send uid:" << uid.toHex(' ').toUpper();
-    return sendPacket(QByteArray::fromHex("01000000") + uid);
+    return sendPacket(NetPacket::message(NetPacket::UidCode, uid));
 }
 
 void TcpClient::onConnected()

@@ -1,6 +1,5 @@
 #include "CMain.h"
-#include "SimProcess.h"
-#include "SocatPair.h"
+#include "OnlinePeers.h"
 #include "Spies.h"
 
 #include <QDir>
@@ -35,9 +34,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_oldDir;
-    std::unique_ptr<SocatPair> m_pair;
-    std::unique_ptr<SimProcess> m_server;
-    std::unique_ptr<SimProcess> m_bootloader;
+    std::unique_ptr<OnlinePeers> m_peers;
 };
 
 void TestCMainOnlineUpdate::init()
@@ -49,9 +46,7 @@ void TestCMainOnlineUpdate::init()
 
 void TestCMainOnlineUpdate::cleanup()
 {
-    m_bootloader.reset();
-    m_server.reset();
-    m_pair.reset();
+    m_peers.reset();
     QDir::setCurrent(m_oldDir);
 }
 
@@ -64,19 +59,11 @@ void TestCMainOnlineUpdate::writeConfig(const QByteArray &text)
 
 bool TestCMainOnlineUpdate::startPeers()
 {
-    QFile image(m_dir.filePath(QStringLiteral("image.bin")));
-    if (!image.open(QIODevice::WriteOnly) || image.write(QByteArray(5000, 'P')) != 5000)
-        return false;
-    image.close();
-    m_pair = std::make_unique<SocatPair>();
-    m_server = std::make_unique<SimProcess>(QStringLiteral(UPGRADESIM_PATH));
-    m_bootloader = std::make_unique<SimProcess>(QStringLiteral(BOOTSIM_PATH));
-    if (!m_pair->start()
-        || !m_server->start({"--port", "0", "--image", image.fileName()}, QStringLiteral("upgradesim listening on "))
-        || !m_bootloader->start({"--serial", m_pair->endB()}, QStringLiteral("bootsim ready on ")))
+    m_peers = std::make_unique<OnlinePeers>();
+    if (!m_peers->start(QByteArray(5000, 'P')))
         return false;
     writeConfig(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
-                    .arg(m_server->port()).arg(m_pair->endA()).toUtf8());
+                    .arg(m_peers->server.port()).arg(m_peers->pair.endA()).toUtf8());
     return true;
 }
 
@@ -104,10 +91,10 @@ void TestCMainOnlineUpdate::updateThenComplete()
     // The window stays responsive: nothing waits for the server or the pod.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(controller.upgradeProgress(), 101, 20000);
-    QCOMPARE(texts(messages).first(), QStringLiteral("使用端口:") + m_pair->endA());
-    QVERIFY(texts(messages).contains(QStringLiteral("串口 %1 客户端收到服务器应答").arg(m_pair->endA())));
+    QCOMPARE(texts(messages).first(), QStringLiteral("使用端口:") + m_peers->pair.endA());
+    QVERIFY(texts(messages).contains(QStringLiteral("串口 %1 客户端收到服务器应答").arg(m_peers->pair.endA())));
     QCOMPARE(progress.first().at(0).toInt(), 1);
-    QVERIFY(m_bootloader->waitForOutput(QStringLiteral("image complete 5000 bytes")));
+    QVERIFY(m_peers->bootloader.waitForOutput(QStringLiteral("image complete 5000 bytes")));
 
     QVERIFY(QMetaObject::invokeMethod(&controller, "completeUpdate"));
     QCOMPARE(controller.message(), QStringLiteral(" "));
@@ -129,9 +116,9 @@ void TestCMainOnlineUpdate::destroyedWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(controller->upgradeProgress() >= 1, 10000);
     controller.reset();
     QTest::qWait(200); // what was written before the end may still be read
-    const QString log = m_bootloader->output();
+    const QString log = m_peers->bootloader.output();
     QTest::qWait(500);
-    QCOMPARE(m_bootloader->output(), log);
+    QCOMPARE(m_peers->bootloader.output(), log);
 }
 
 QTEST_GUILESS_MAIN(TestCMainOnlineUpdate)

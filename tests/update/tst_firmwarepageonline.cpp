@@ -1,7 +1,6 @@
 #include "CMain.h"
+#include "OnlinePeers.h"
 #include "QuickItems.h"
-#include "SimProcess.h"
-#include "SocatPair.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +8,6 @@
 #include <QQuickItemGrabResult>
 #include <QQuickStyle>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The firmware page's online update in a real window with the real
@@ -29,10 +27,7 @@ private:
     QQuickItem *item(const char *name) const;
     void click(const char *name);
 
-    QTemporaryDir m_dir;
-    SocatPair m_pair;
-    SimProcess m_server{QStringLiteral(UPGRADESIM_PATH)};
-    SimProcess m_bootloader{QStringLiteral(BOOTSIM_PATH)};
+    OnlinePeers m_peers;
     QByteArray m_image;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQuickView> m_view;
@@ -43,18 +38,12 @@ void TestFirmwarePageOnline::initTestCase()
     m_image = QByteArray(60000, '\0');
     for (int i = 0; i < m_image.size(); ++i)
         m_image[i] = char(i % 251);
-    QFile image(m_dir.filePath(QStringLiteral("image.bin")));
-    QVERIFY(image.open(QIODevice::WriteOnly) && image.write(m_image) == m_image.size());
-    image.close();
-    QVERIFY(m_pair.start());
-    QVERIFY(m_server.start({"--port", "0", "--image", image.fileName()}, QStringLiteral("upgradesim listening on ")));
-    QVERIFY(m_bootloader.start({"--serial", m_pair.endB(), "--out", m_dir.filePath(QStringLiteral("received.bin"))},
-                               QStringLiteral("bootsim ready on ")));
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(m_peers.start(m_image, {}, {"--out", m_peers.dir.filePath(QStringLiteral("received.bin"))}));
+    QVERIFY(QDir::setCurrent(m_peers.dir.path()));
     QFile config(QStringLiteral("device_config.ini"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
-                     .arg(m_server.port()).arg(m_pair.endA()).toUtf8());
+                     .arg(m_peers.server.port()).arg(m_peers.pair.endA()).toUtf8());
     config.close();
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -79,7 +68,7 @@ void TestFirmwarePageOnline::updatesFromThePage()
     QTRY_VERIFY(item("updateButton"));
     click("updateButton");
     QTest::qWait(4000);
-    QVERIFY(!m_bootloader.output().contains(QStringLiteral("boot start")));
+    QVERIFY(!m_peers.bootloader.output().contains(QStringLiteral("boot start")));
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->upgradeProgress() >= 30 && m_cmain->upgradeProgress() <= 100, 15000);
 
     // Mid-transfer the bar is partly filled and the line shows the chunk sent.
@@ -93,8 +82,8 @@ void TestFirmwarePageOnline::updatesFromThePage()
         m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-midway.png"));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 101, 30000);
-    QVERIFY(m_bootloader.waitForOutput(QStringLiteral("image complete 60000 bytes")));
-    QFile received(m_dir.filePath(QStringLiteral("received.bin")));
+    QVERIFY(m_peers.bootloader.waitForOutput(QStringLiteral("image complete 60000 bytes")));
+    QFile received(m_peers.dir.filePath(QStringLiteral("received.bin")));
     QVERIFY(received.open(QIODevice::ReadOnly));
     QCOMPARE(received.readAll(), m_image);
     // One second after 101 the page completes the update.

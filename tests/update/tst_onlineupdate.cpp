@@ -1,15 +1,13 @@
+#include "OnlinePeers.h"
 #include "QtSerialPortThread.h"
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
-#include "SimProcess.h"
 #include "Spies.h"
-#include "SocatPair.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -57,11 +55,7 @@ QList<int> expectedProgress(int chunks)
 }
 
 // Everything one run needs; the peers die with it.
-struct Run {
-    QTemporaryDir dir;
-    SocatPair pair;
-    SimProcess server{QStringLiteral(UPGRADESIM_PATH)};
-    SimProcess bootloader{QStringLiteral(BOOTSIM_PATH)};
+struct Run : OnlinePeers {
     QByteArray image;
     std::unique_ptr<SerialPortCommunicator> serial;
     std::unique_ptr<QtSerialPortThread> relay;
@@ -72,17 +66,7 @@ struct Run {
     bool start(int imageSize, const QStringList &serverArgs, const QStringList &bootArgs)
     {
         image = imageOf(imageSize);
-        QFile file(dir.filePath(QStringLiteral("image.bin")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
-            return false;
-        file.close();
-        if (!pair.start())
-            return false;
-        if (!server.start(QStringList{"--port", "0", "--image", file.fileName()} + serverArgs,
-                          QStringLiteral("upgradesim listening on ")))
-            return false;
-        if (!bootloader.start(QStringList{"--serial", pair.endB(), "--out", outPath()} + bootArgs,
-                              QStringLiteral("bootsim ready on ")))
+        if (!OnlinePeers::start(image, serverArgs, QStringList{"--out", outPath()} + bootArgs))
             return false;
         serial = std::make_unique<SerialPortCommunicator>(pair.endA());
         relay = std::make_unique<QtSerialPortThread>(serial.get());

@@ -1,11 +1,8 @@
+#include "OnlinePeers.h"
 #include "OnlineUpdateControl.h"
-#include "SimProcess.h"
 #include "Spies.h"
-#include "SocatPair.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Starting, replacing, completing and losing an online update as the
@@ -25,23 +22,8 @@ using Spies::texts;
 
 namespace {
 
-struct Peers {
-    QTemporaryDir dir;
-    SocatPair pair;
-    SimProcess server{QStringLiteral(UPGRADESIM_PATH)};
-    SimProcess bootloader{QStringLiteral(BOOTSIM_PATH)};
-
-    bool start(const QStringList &serverArgs)
-    {
-        QFile image(dir.filePath(QStringLiteral("image.bin")));
-        if (!image.open(QIODevice::WriteOnly) || image.write(QByteArray(2000, 'F')) != 2000)
-            return false;
-        image.close();
-        return pair.start()
-            && server.start(QStringList{"--port", "0", "--image", image.fileName()} + serverArgs,
-                            QStringLiteral("upgradesim listening on "))
-            && bootloader.start(QStringList{"--serial", pair.endB()}, QStringLiteral("bootsim ready on "));
-    }
+struct Peers : OnlinePeers {
+    bool start(const QStringList &serverArgs) { return OnlinePeers::start(QByteArray(2000, 'F'), serverArgs); }
 
     UpdateSettings settings()
     {

@@ -1,5 +1,6 @@
 #include "OnlineBootloader.h"
 
+#include "BootloaderFunction.h"
 #include "CommandFrameObject.h"
 #include "ResponseFrameObject.h"
 
@@ -70,28 +71,28 @@ void OnlineBootloader::handleCommand(quint8 func, quint16 tot, quint16 idx, cons
         return;
     }
     switch (func) {
-    case 0x00:
+    case FuncBootStart:
         emit logLine(QStringLiteral("boot start"));
         respond(idx, ResponseFrameObject::Success);
-        sendCommand(0x10, m_options.uid);
+        sendCommand(FuncUid, m_options.uid);
         emit logLine(QStringLiteral("uid sent"));
         break;
-    case 0x01:
+    case FuncRequestDelay:
         emit logLine(QStringLiteral("request delay %1").arg(QString::fromLatin1(data.toHex().toUpper())));
         respond(idx, ResponseFrameObject::Success);
-        sendCommand(0x11);
+        sendCommand(FuncUuidRequest);
         break;
-    case 0x21:
+    case FuncUuid:
         emit logLine(QStringLiteral("uuid %1").arg(QString::fromLatin1(data.toHex().toUpper())));
         respond(idx, ResponseFrameObject::Success);
-        sendCommand(0x12);
+        sendCommand(FuncSignatureRequest);
         break;
-    case 0x22:
+    case FuncSignature:
         emit logLine(QStringLiteral("signature %1").arg(QString::fromLatin1(data.toHex().toUpper())));
         respond(idx, ResponseFrameObject::Success);
-        sendCommand(0x13);
+        sendCommand(FuncFirmwareRequest);
         break;
-    case 0x23:
+    case FuncChunk:
         handleChunk(tot, idx, data);
         break;
     default:
@@ -115,7 +116,7 @@ void OnlineBootloader::handleChunk(quint16 tot, quint16 idx, const QByteArray &d
         respond(idx, ResponseFrameObject::Failure);
         m_image.clear();
         m_nextChunk = 1;
-        sendCommand(0x13);
+        sendCommand(FuncFirmwareRequest);
         return;
     }
     if (idx != m_nextChunk) {

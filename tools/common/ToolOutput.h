@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -16,10 +17,11 @@ inline void printLine(FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-// Prints "program: message" on stderr; the exit code for a usage error.
-inline int fail(const QString &program, const QString &message)
+// Prints "program: message" on stderr, the program being the application
+// name each tool sets first; the exit code for a usage error.
+inline int fail(const QString &message)
 {
-    printLine(stderr, program + QStringLiteral(": ") + message);
+    printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + message);
     return 2;
 }
 

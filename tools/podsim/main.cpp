@@ -13,6 +13,7 @@ namespace {
 
 enum class Verbosity { Quiet, Normal, Verbose };
 
+using ToolOutput::fail;
 using ToolOutput::printLine;
 
 bool parseNumbers(const QString &text, std::array<int, 5> &numbers)
@@ -27,11 +28,6 @@ bool parseNumbers(const QString &text, std::array<int, 5> &numbers)
             return false;
     }
     return true;
-}
-
-int fail(const QString &message)
-{
-    return ToolOutput::fail(QStringLiteral("podsim"), message);
 }
 
 } // namespace

@@ -1,16 +1,18 @@
 #include "BootloaderSimulator.h"
 
+#include "SerialUpdateMachine.h"
 #include "YModem.h"
 
 #include <QFile>
 
 namespace {
 
-const QByteArray Command = QByteArray::fromHex("ff012800000029");
+// The pod's own bytes, as the update sends and expects them.
+const QByteArray Command = SerialUpdateMachine::bootloaderCommand();
 const QByteArray Ack(1, YModem::ACK);
 const QByteArray Nak(1, YModem::NAK);
 const QByteArray Crc(1, YModem::CrcRequest);
-const QByteArray Success = QByteArrayLiteral("Korvel_thread->Update success!\r\n");
+const QByteArray Success = QByteArray(SerialUpdateMachine::SuccessLine) + "\r\n";
 constexpr int PurgeMs = 300;
 
 } // namespace

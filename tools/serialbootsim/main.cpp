@@ -9,12 +9,8 @@
 
 namespace {
 
+using ToolOutput::fail;
 using ToolOutput::printLine;
-
-int fail(const QString &message)
-{
-    return ToolOutput::fail(QStringLiteral("serialbootsim"), message);
-}
 
 } // namespace
 

@@ -6,17 +6,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-namespace {
-
-QByteArray code(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-} // namespace
-
 UpgradeServer::UpgradeServer(const Options &options, QObject *parent) : QObject(parent), m_options(options)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &UpgradeServer::onNewConnection);
@@ -66,7 +55,7 @@ void UpgradeServer::onReadyRead(QTcpSocket *socket)
     if (result.problem != NetPacketCutter::Problem::None)
         emit logLine(QStringLiteral("bad packet: %1").arg(NetPacketCutter::describe(result.problem, result.value)));
     for (const NetPacket &packet : result.packets) {
-        if (packet.payload.size() < 4 || qFromLittleEndian<quint32>(packet.payload.constData()) != 1) {
+        if (packet.payload.size() < 4 || qFromLittleEndian<quint32>(packet.payload.constData()) != NetPacket::UidCode) {
             emit logLine(QStringLiteral("unexpected packet of %1 bytes").arg(packet.payload.size()));
             continue;
         }
@@ -77,13 +66,13 @@ void UpgradeServer::onReadyRead(QTcpSocket *socket)
 
 QByteArray UpgradeServer::answerBytes() const
 {
-    const QByteArray full = code(0x4001) + m_options.uuid + m_options.signature + m_options.image;
+    const QByteArray full = NetPacket::message(NetPacket::AnswerCode, m_options.uuid + m_options.signature + m_options.image);
     QByteArray bytes = NetPacket::wrap(full).toByteArray();
     switch (m_options.mode) {
     case Mode::Error:
-        return NetPacket::wrap(code(0x80000001)).toByteArray();
+        return NetPacket::wrap(NetPacket::message(NetPacket::ErrorAnswerCode)).toByteArray();
     case Mode::UnknownCode:
-        return NetPacket::wrap(code(0x1234)).toByteArray();
+        return NetPacket::wrap(NetPacket::message(0x1234)).toByteArray();
     case Mode::WrongHeader:
         bytes.replace(0, 4, QByteArray::fromHex("FC55AA33"));
         return bytes;

@@ -19,12 +19,8 @@ QByteArray pattern(int size, int seed)
     return bytes;
 }
 
+using ToolOutput::fail;
 using ToolOutput::printLine;
-
-int fail(const QString &message)
-{
-    return ToolOutput::fail(QStringLiteral("upgradesim"), message);
-}
 
 } // namespace
 
