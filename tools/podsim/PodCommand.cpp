@@ -6,8 +6,6 @@
 
 namespace {
 
-namespace P = PodProtocol;
-
 // How a short-frame entry prints its two data bytes: a name each, or none.
 struct ShortEntry
 {
@@ -21,71 +19,71 @@ struct ShortEntry
 };
 
 const ShortEntry ShortTable[] = {
-    {P::MotionCommand, 0x00, -1, PodCommand::StopMove, "stopMove", nullptr, nullptr},
-    {P::MotionCommand, 0x08, -1, PodCommand::MoveUp, "moveUp", nullptr, "speed"},
-    {P::MotionCommand, 0x10, -1, PodCommand::MoveDown, "moveDown", nullptr, "speed"},
-    {P::MotionCommand, 0x04, -1, PodCommand::MoveLeft, "moveLeft", "speed", nullptr},
-    {P::MotionCommand, 0x02, -1, PodCommand::MoveRight, "moveRight", "speed", nullptr},
-    {P::MotionCommand, 0x0C, -1, PodCommand::MoveLeftUp, "moveLeftUp", "xspeed", "yspeed"},
-    {P::MotionCommand, 0x14, -1, PodCommand::MoveLeftDown, "moveLeftDown", "xspeed", "yspeed"},
-    {P::MotionCommand, 0x0A, -1, PodCommand::MoveRightUp, "moveRightUp", "xspeed", "yspeed"},
-    {P::MotionCommand, 0x12, -1, PodCommand::MoveRightDown, "moveRightDown", "xspeed", "yspeed"},
-    {P::MotionCommand, 0x40, -1, PodCommand::ZoomIn, "zoomIn", "speed", nullptr},
-    {P::MotionCommand, 0x20, -1, PodCommand::ZoomOut, "zoomOut", "speed", nullptr},
-    {P::MotionCommand, 0x60, -1, PodCommand::ZoomStop, "zoomStop", nullptr, nullptr},
-    {P::PointMoveCommand, 0x00, -1, PodCommand::PointMoveTo, "pointmoveto", "x", "y"},
-    {P::TrackCommand, 0x00, -1, PodCommand::PointTrack, "pointtrack", "x", "y"},
-    {P::TrackCommand, 0x01, -1, PodCommand::PointTrackStop, "pointtrackstop", nullptr, nullptr},
-    {P::TrackCommand, 0x02, -1, PodCommand::TargetCheckOpen, "targetCheckOpen", nullptr, nullptr},
-    {P::TrackCommand, 0x03, -1, PodCommand::TargetCheckClose, "targetCheckClose", nullptr, nullptr},
-    {P::CaptureCommand, 0x00, -1, PodCommand::TakePhoto, "takePhoto", nullptr, nullptr},
-    {P::CaptureCommand, 0x01, -1, PodCommand::StartRecord, "startRecord", nullptr, nullptr},
-    {P::CaptureCommand, 0x02, -1, PodCommand::StopRecord, "stopRecord", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x00, -1, PodCommand::ModeYawFollow, "modeYawFollow", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x01, -1, PodCommand::ModeYawLock, "modeYawLock", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x02, -1, PodCommand::OneKeyDown, "oneKeyDown", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x03, -1, PodCommand::OneKeyCenter, "oneKeyCenter", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x04, -1, PodCommand::YawCenterOnly, "yawCenterOnly", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x05, -1, PodCommand::PitchDownOnly, "pitchDownOnly", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x06, -1, PodCommand::ModeFPV, "modeFPV", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x07, -1, PodCommand::ModeUpward, "modeUpward", nullptr, nullptr},
-    {P::GimbalModeCommand, 0x08, -1, PodCommand::ModeDownward, "modeDownward", nullptr, nullptr},
-    {P::PictureInPictureCommand, 0x00, -1, PodCommand::SetHZH, "setHZH", "type", nullptr},
-    {P::PaletteCommand, 0x00, -1, PodCommand::SetWC, "setWC", "type", nullptr},
-    {P::RangingCommand, 0x01, -1, PodCommand::ContinuousDistanceOpen, "continuousDistanceOpen", nullptr, nullptr},
-    {P::RangingCommand, 0x02, -1, PodCommand::ContinuousDistanceClose, "continuousDistanceClose", nullptr, nullptr},
-    {P::ThermalZoomCommand, 0x00, -1, PodCommand::SetRcxZoomTo, "setRcxZoomTo", "value", nullptr},
-    {P::OsdCommand, 0x00, -1, PodCommand::OsdOpen, "osdOpen", nullptr, nullptr},
-    {P::OsdCommand, 0x01, -1, PodCommand::OsdClose, "osdClose", nullptr, nullptr},
-    {P::TrackAutoZoomCommand, 0x00, -1, PodCommand::TrackAutoZoomOpen, "trackAutoZoomOpen", nullptr, nullptr},
-    {P::TrackAutoZoomCommand, 0x01, -1, PodCommand::TrackAutoZoomClose, "trackAutoZoomClose", nullptr, nullptr},
-    {P::LaserLightCommand, 0x00, -1, PodCommand::LaserLightOpen, "laserLightOpen", nullptr, nullptr},
-    {P::LaserLightCommand, 0x01, -1, PodCommand::LaserLightClose, "laserLightClose", nullptr, nullptr},
-    {P::ImageCommand, 0x00, -1, PodCommand::ElectronicZoomOpen, "electronicZoomOpen", nullptr, nullptr},
-    {P::ImageCommand, 0x01, -1, PodCommand::ElectronicZoomClose, "electronicZoomClose", nullptr, nullptr},
-    {P::ImageCommand, 0x05, -1, PodCommand::ClearFrogOpen, "clearFrogOpen", nullptr, nullptr},
-    {P::ImageCommand, 0x06, -1, PodCommand::ClearFrogClose, "clearFrogClose", nullptr, nullptr},
-    {P::ManualFocusCommand, 0x00, -1, PodCommand::ManualFocusOpen, "manualFocusOpen", nullptr, nullptr},
-    {P::ManualFocusCommand, 0x01, -1, PodCommand::ManualFocusClose, "manualFocusClose", nullptr, nullptr},
-    {P::ManualFocusCommand, 0x02, -1, PodCommand::ManualFocusNear, "manualFocusNear", nullptr, nullptr},
-    {P::ManualFocusCommand, 0x03, -1, PodCommand::ManualFocusFar, "manualFocusFar", nullptr, nullptr},
-    {P::ManualFocusCommand, 0x04, -1, PodCommand::ManualFocusStop, "manualFocusStop", nullptr, nullptr},
-    {P::QueryCommand, 0x00, -1, PodCommand::QuerySbusData, "querySbusData", nullptr, nullptr},
-    {P::QueryCommand, 0x02, -1, PodCommand::QueryVersion, "queryVersion", nullptr, nullptr},
-    {P::VisibleZoomCommand, 0x00, -1, PodCommand::SetKjgZoomTo, "setKjgZoomTo", "value", nullptr},
-    {P::TelemetryCommand, 0x00, -1, PodCommand::SetFrequency, "setFrequency", "value", nullptr},
-    {P::TelemetryCommand, 0x01, -1, PodCommand::SetProtocl, "setProtocl", "type", nullptr},
-    {P::NetworkCommand, 0x00, -1, PodCommand::RtspRecovery, "rtspRecovery", nullptr, nullptr},
-    {P::NetworkCommand, 0x01, -1, PodCommand::QueryKVN, "queryKVN", nullptr, nullptr},
-    {P::GimbalPowerCommand, 0x00, -1, PodCommand::GimbalSetOn, "gimbalSetOn", nullptr, nullptr},
-    {P::GimbalPowerCommand, 0x01, -1, PodCommand::GimbalSetOff, "gimbalSetOff", nullptr, nullptr},
-    {P::GimbalPowerCommand, 0x02, -1, PodCommand::GimbalSetReboot, "gimbalSetReboot", nullptr, nullptr},
-    {P::FrameSizeCommand, 0x00, -1, PodCommand::SetFrameSize, "setFrameSize", "index", nullptr},
-    {P::AdjustCommand, 0x00, 0x00, PodCommand::AdjustLeft, "adjust_left", nullptr, "size"},
-    {P::AdjustCommand, 0x00, 0x01, PodCommand::AdjustRight, "adjust_right", nullptr, "size"},
-    {P::AdjustCommand, 0x00, 0x02, PodCommand::AdjustUp, "adjust_up", nullptr, "size"},
-    {P::AdjustCommand, 0x00, 0x03, PodCommand::AdjustDown, "adjust_down", nullptr, "size"},
-    {P::BootloaderCommand, 0x00, -1, PodCommand::EnterBootloader, "enterBootloader", nullptr, nullptr},
+    {0x00, 0x00, -1, PodCommand::StopMove, "stopMove", nullptr, nullptr},
+    {0x00, 0x08, -1, PodCommand::MoveUp, "moveUp", nullptr, "speed"},
+    {0x00, 0x10, -1, PodCommand::MoveDown, "moveDown", nullptr, "speed"},
+    {0x00, 0x04, -1, PodCommand::MoveLeft, "moveLeft", "speed", nullptr},
+    {0x00, 0x02, -1, PodCommand::MoveRight, "moveRight", "speed", nullptr},
+    {0x00, 0x0C, -1, PodCommand::MoveLeftUp, "moveLeftUp", "xspeed", "yspeed"},
+    {0x00, 0x14, -1, PodCommand::MoveLeftDown, "moveLeftDown", "xspeed", "yspeed"},
+    {0x00, 0x0A, -1, PodCommand::MoveRightUp, "moveRightUp", "xspeed", "yspeed"},
+    {0x00, 0x12, -1, PodCommand::MoveRightDown, "moveRightDown", "xspeed", "yspeed"},
+    {0x00, 0x40, -1, PodCommand::ZoomIn, "zoomIn", "speed", nullptr},
+    {0x00, 0x20, -1, PodCommand::ZoomOut, "zoomOut", "speed", nullptr},
+    {0x00, 0x60, -1, PodCommand::ZoomStop, "zoomStop", nullptr, nullptr},
+    {0x10, 0x00, -1, PodCommand::PointMoveTo, "pointmoveto", "x", "y"},
+    {0x11, 0x00, -1, PodCommand::PointTrack, "pointtrack", "x", "y"},
+    {0x11, 0x01, -1, PodCommand::PointTrackStop, "pointtrackstop", nullptr, nullptr},
+    {0x11, 0x02, -1, PodCommand::TargetCheckOpen, "targetCheckOpen", nullptr, nullptr},
+    {0x11, 0x03, -1, PodCommand::TargetCheckClose, "targetCheckClose", nullptr, nullptr},
+    {0x12, 0x00, -1, PodCommand::TakePhoto, "takePhoto", nullptr, nullptr},
+    {0x12, 0x01, -1, PodCommand::StartRecord, "startRecord", nullptr, nullptr},
+    {0x12, 0x02, -1, PodCommand::StopRecord, "stopRecord", nullptr, nullptr},
+    {0x13, 0x00, -1, PodCommand::ModeYawFollow, "modeYawFollow", nullptr, nullptr},
+    {0x13, 0x01, -1, PodCommand::ModeYawLock, "modeYawLock", nullptr, nullptr},
+    {0x13, 0x02, -1, PodCommand::OneKeyDown, "oneKeyDown", nullptr, nullptr},
+    {0x13, 0x03, -1, PodCommand::OneKeyCenter, "oneKeyCenter", nullptr, nullptr},
+    {0x13, 0x04, -1, PodCommand::YawCenterOnly, "yawCenterOnly", nullptr, nullptr},
+    {0x13, 0x05, -1, PodCommand::PitchDownOnly, "pitchDownOnly", nullptr, nullptr},
+    {0x13, 0x06, -1, PodCommand::ModeFPV, "modeFPV", nullptr, nullptr},
+    {0x13, 0x07, -1, PodCommand::ModeUpward, "modeUpward", nullptr, nullptr},
+    {0x13, 0x08, -1, PodCommand::ModeDownward, "modeDownward", nullptr, nullptr},
+    {0x14, 0x00, -1, PodCommand::SetHZH, "setHZH", "type", nullptr},
+    {0x15, 0x00, -1, PodCommand::SetWC, "setWC", "type", nullptr},
+    {0x16, 0x01, -1, PodCommand::ContinuousDistanceOpen, "continuousDistanceOpen", nullptr, nullptr},
+    {0x16, 0x02, -1, PodCommand::ContinuousDistanceClose, "continuousDistanceClose", nullptr, nullptr},
+    {0x17, 0x00, -1, PodCommand::SetRcxZoomTo, "setRcxZoomTo", "value", nullptr},
+    {0x19, 0x00, -1, PodCommand::OsdOpen, "osdOpen", nullptr, nullptr},
+    {0x19, 0x01, -1, PodCommand::OsdClose, "osdClose", nullptr, nullptr},
+    {0x1A, 0x00, -1, PodCommand::TrackAutoZoomOpen, "trackAutoZoomOpen", nullptr, nullptr},
+    {0x1A, 0x01, -1, PodCommand::TrackAutoZoomClose, "trackAutoZoomClose", nullptr, nullptr},
+    {0x1B, 0x00, -1, PodCommand::LaserLightOpen, "laserLightOpen", nullptr, nullptr},
+    {0x1B, 0x01, -1, PodCommand::LaserLightClose, "laserLightClose", nullptr, nullptr},
+    {0x1C, 0x00, -1, PodCommand::ElectronicZoomOpen, "electronicZoomOpen", nullptr, nullptr},
+    {0x1C, 0x01, -1, PodCommand::ElectronicZoomClose, "electronicZoomClose", nullptr, nullptr},
+    {0x1C, 0x05, -1, PodCommand::ClearFrogOpen, "clearFrogOpen", nullptr, nullptr},
+    {0x1C, 0x06, -1, PodCommand::ClearFrogClose, "clearFrogClose", nullptr, nullptr},
+    {0x1D, 0x00, -1, PodCommand::ManualFocusOpen, "manualFocusOpen", nullptr, nullptr},
+    {0x1D, 0x01, -1, PodCommand::ManualFocusClose, "manualFocusClose", nullptr, nullptr},
+    {0x1D, 0x02, -1, PodCommand::ManualFocusNear, "manualFocusNear", nullptr, nullptr},
+    {0x1D, 0x03, -1, PodCommand::ManualFocusFar, "manualFocusFar", nullptr, nullptr},
+    {0x1D, 0x04, -1, PodCommand::ManualFocusStop, "manualFocusStop", nullptr, nullptr},
+    {0x1E, 0x00, -1, PodCommand::QuerySbusData, "querySbusData", nullptr, nullptr},
+    {0x1E, 0x02, -1, PodCommand::QueryVersion, "queryVersion", nullptr, nullptr},
+    {0x1F, 0x00, -1, PodCommand::SetKjgZoomTo, "setKjgZoomTo", "value", nullptr},
+    {0x20, 0x00, -1, PodCommand::SetFrequency, "setFrequency", "value", nullptr},
+    {0x20, 0x01, -1, PodCommand::SetProtocl, "setProtocl", "type", nullptr},
+    {0x21, 0x00, -1, PodCommand::RtspRecovery, "rtspRecovery", nullptr, nullptr},
+    {0x21, 0x01, -1, PodCommand::QueryKVN, "queryKVN", nullptr, nullptr},
+    {0x22, 0x00, -1, PodCommand::GimbalSetOn, "gimbalSetOn", nullptr, nullptr},
+    {0x22, 0x01, -1, PodCommand::GimbalSetOff, "gimbalSetOff", nullptr, nullptr},
+    {0x22, 0x02, -1, PodCommand::GimbalSetReboot, "gimbalSetReboot", nullptr, nullptr},
+    {0x24, 0x00, -1, PodCommand::SetFrameSize, "setFrameSize", "index", nullptr},
+    {0x27, 0x00, 0x00, PodCommand::AdjustLeft, "adjust_left", nullptr, "size"},
+    {0x27, 0x00, 0x01, PodCommand::AdjustRight, "adjust_right", nullptr, "size"},
+    {0x27, 0x00, 0x02, PodCommand::AdjustUp, "adjust_up", nullptr, "size"},
+    {0x27, 0x00, 0x03, PodCommand::AdjustDown, "adjust_down", nullptr, "size"},
+    {0x28, 0x00, -1, PodCommand::EnterBootloader, "enterBootloader", nullptr, nullptr},
 };
 
 const ShortEntry *findShort(quint8 command, quint8 function, quint8 data1)
@@ -137,6 +135,7 @@ PodCommand PodCommand::decode(const QByteArray &frame)
 {
     PodCommand command;
     command.frame = frame;
+    namespace P = PodProtocol;
     if (frame.size() == P::ShortFrameSize && quint8(frame.at(0)) == P::ShortSync) {
         command.address = quint8(frame.at(1));
         command.data1 = quint8(frame.at(4));
@@ -210,7 +209,7 @@ QString PodCommand::describe() const
         text += QStringLiteral(" %1=%2").arg(QString::fromLatin1(entry->data1Name)).arg(data1);
     if (entry->data2Name)
         text += QStringLiteral(" %1=%2").arg(QString::fromLatin1(entry->data2Name)).arg(data2);
-    if (address != P::PodAddress)
+    if (address != 0x01)
         text += QStringLiteral(" (address %1)").arg(address);
     return text;
 }

@@ -94,7 +94,7 @@ QByteArray PodSimulator::handleFrame(const QByteArray &frame)
     emit logLine(command.describe());
     if (command.method == PodCommand::Unknown)
         return {};
-    if (command.address != PodProtocol::PodAddress) {
+    if (command.address != 0x01) {
         emit logLine(QStringLiteral("  not for this pod (address 1), ignored"));
         return {};
     }
