@@ -193,6 +193,7 @@ quint64 FFmpegPlayer::openAsync(const QString &url, int timeoutUs)
 {
     if (m_playing)
         stop();
+    m_url = url;
     FfmpegLog::rememberSecretsOf(url);
     OpenRequest request;
     request.url = url;
@@ -537,10 +538,10 @@ int FFmpegPlayer::openInputOnce(const QByteArray &address, const AVInputFormat *
     AVDictionary *options = nullptr;
     for (const Option &o : request.options)
         av_dict_set(&options, o.first.constData(), o.second.constData(), 0);
-    // FFmpeg frees the context of a failed open and leaves in the dictionary
-    // the options it did not use; nothing reads them.
+    // FFmpeg frees the context of a failed open and keeps in the dictionary
+    // the options it did not use.
     const int ret = avformat_open_input(&ctx, address.constData(), format, &options);
-    const DictionaryPtr unused(options);
+    m_options.reset(options);
     if (ret >= 0)
         m_formatCtx.reset(ctx);
     return ret;
@@ -640,6 +641,7 @@ void FFmpegPlayer::releaseStream()
     releaseConversion();
     m_codecCtx.reset();
     m_formatCtx.reset();
+    m_options.reset();
     m_videoStreamIndex = -1;
     m_errorCount = 0;
     m_previousReadFailed = false;

@@ -205,12 +205,14 @@ private:
     // Decode thread: the open stream.
     FormatContextPtr m_formatCtx;
     CodecContextPtr m_codecCtx;
+    DictionaryPtr m_options;
     int m_videoStreamIndex = -1;
 
     // GUI thread.
     QTimer *m_renderTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     bool m_playing = false;
+    QString m_url;
     int m_bufferSize = 1572864;
     QString m_rtspTransport = QStringLiteral("udp");
     std::atomic<int> m_timeout{3000000};
