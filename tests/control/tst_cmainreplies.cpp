@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "Invoke.h"
+#include "LogCapture.h"
 #include "ReplyBytes.h"
 
 #include <QJsonObject>
@@ -42,23 +43,6 @@ void feed(CMain &main, const QByteArray &bytes)
 }
 
 // Every line the controller logs while it is alive, instead of the output.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 Tele base() { return Tele(); }
 Tele with(const std::function<void(Tele &)> &f)
 {
@@ -292,8 +276,9 @@ void TestCMainReplies::replies()
     QStringList logged;
     {
         const LogCapture capture;
+        LogCapture::clear();
         feed(main, reply);
-        logged = capture.lines();
+        logged = LogCapture::lines();
     }
     // Exactly the expected line, or nothing at all.
     QCOMPARE(logged, log.isEmpty() ? QStringList() : QStringList{log});

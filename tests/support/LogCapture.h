@@ -8,7 +8,7 @@
 #include <cstdio>
 
 // Collects every Qt log line (from any thread) so a test can assert what the
-// video classes reported, while still printing them.
+// classes under test reported, while still printing them.
 // Threading: the handler runs on whichever thread logs; s_mutex guards s_lines.
 class LogCapture
 {
