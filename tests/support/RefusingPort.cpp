@@ -30,3 +30,8 @@ quint16 RefusingPort::reserved()
     static const RefusingPort port;
     return port.port();
 }
+
+QString RefusingPort::rtspUrl()
+{
+    return QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(reserved());
+}

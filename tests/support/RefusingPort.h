@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // A loopback TCP port that refuses every connection and stays reserved for
@@ -19,6 +20,8 @@ public:
     quint16 port() const { return m_port; }
     // One such port kept for the whole test process.
     static quint16 reserved();
+    // An RTSP address on the reserved port: every connection is refused.
+    static QString rtspUrl();
 
 private:
     int m_fd = -1;

@@ -822,7 +822,7 @@ void tst_FFmpegPlayer::wholePicturesComeOutUnchanged()
 void tst_FFmpegPlayer::logLinesCarryNoQuotes()
 {
     FFmpegPlayer player;
-    QVERIFY(!player.open(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved())));
+    QVERIFY(!player.open(RefusingPort::rtspUrl()));
     QVERIFY(!player.open(QStringLiteral("/nonexistent/clip.ts")));
     QVERIFY(player.open(m_tsFile));
     const QStringList lines = LogCapture::lines();
@@ -994,7 +994,7 @@ void tst_FFmpegPlayer::openErrors()
     std::unique_ptr<UdpTsSender> sender;
     QString url;
     if (kind == QLatin1String("rtsp-closed")) {
-        url = QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
+        url = RefusingPort::rtspUrl();
     } else if (kind == QLatin1String("udp-silent")) {
         url = UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
     } else if (kind == QLatin1String("udp-audio")) {

@@ -56,7 +56,7 @@ QString sourceOfKind(const QString &kind, SilentServer &silent)
         return UdpTsSender::receiverUrl(UdpTsSender::freeUdpPort());
     if (kind == QLatin1String("silent-rtsp"))
         return silent.start() ? silent.rtspUrl() : QString();
-    return QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved());
+    return RefusingPort::rtspUrl();
 }
 
 } // namespace

@@ -291,7 +291,7 @@ void tst_VideoRenderer::openFailureWithoutReconnect()
 {
     VideoRenderer item;
     item.setAutoReconnect(false);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.setSource(RefusingPort::rtspUrl());
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     StatusLog log(&item);
     item.play();
@@ -310,7 +310,7 @@ void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
     VideoRenderer item;
     item.setReconnectInterval(1000);
     item.setMaxReconnectAttempts(2);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.setSource(RefusingPort::rtspUrl());
     QSignalSpy errors(&item, &VideoRenderer::errorOccurred);
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     StatusLog log(&item);
@@ -497,7 +497,7 @@ void tst_VideoRenderer::stopCancelsAPendingRetry()
 {
     VideoRenderer item;
     item.setReconnectInterval(1000);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.setSource(RefusingPort::rtspUrl());
     item.play();
     QTRY_COMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
     item.stop();
@@ -545,7 +545,7 @@ void tst_VideoRenderer::stopCancelsARunningAttempt()
 void tst_VideoRenderer::stopWhileTheWorkerWaitsForTheGuiThread()
 {
     VideoRenderer item;
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.setSource(RefusingPort::rtspUrl());
     item.reconnect();
     QThread::msleep(100); // the attempt is in its settling pause
     QElapsedTimer t;
@@ -567,7 +567,7 @@ void tst_VideoRenderer::reconnectWithEmptySourceEndsTheWait()
 {
     VideoRenderer item;
     item.setReconnectInterval(1000);
-    item.setSource(QStringLiteral("rtsp://127.0.0.1:%1/live0").arg(RefusingPort::reserved()));
+    item.setSource(RefusingPort::rtspUrl());
     item.play();
     QTRY_COMPARE(item.status(), QStringLiteral("连接失败，1秒后重试..."));
     QVERIFY(item.isReconnecting());
