@@ -1,6 +1,7 @@
 #include "CMain.h"
 
 #include "ControlLog.h"
+#include "DeviceConfig.h"
 #include "UpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
@@ -254,11 +255,16 @@ void CMain::resetConnection()
 
 // ------------------------------------------------------ firmware update
 
+UpdateSettings CMain::updateSettings() const
+{
+    return UpdateSettings::load(m_config ? m_config->fileName() : DeviceConfig::defaultFileName());
+}
+
 void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString &filepath)
 {
     if (m_isConnected && m_connectionType == Serial && m_communication)
         m_communication->disconnectDevice();
-    m_serialUpdate.start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+    m_serialUpdate.start(portname, baud, filepath, updateSettings().handshakeAnswer);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)
@@ -315,7 +321,7 @@ void CMain::onShowMessage(const QString &message)
 void CMain::beginUpdate()
 {
     qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << "begin update";
-    m_onlineUpdate.begin(UpdateSettings::load());
+    m_onlineUpdate.begin(updateSettings());
 }
 
 void CMain::completeUpdate()

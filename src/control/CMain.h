@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariantList>
 
+class DeviceConfig;
 class ICommunication;
 
 // The one controller between the interface and the pod: owns the current
@@ -101,6 +102,10 @@ signals:
 public:
     explicit CMain(QObject *parent = nullptr);
     ~CMain() override;
+
+    // The settings file whose [Update] group the firmware updates read
+    // (afresh at each start); without one, the default file.
+    void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
     // Connection management.
     Q_INVOKABLE bool isConnected() const;
@@ -276,6 +281,7 @@ private:
     // connectSerial and connectTCP: switch to `type`, then open its link.
     bool openLink(ConnectionType type, const QString &address, int setting);
     void deleteLink();
+    UpdateSettings updateSettings() const;
 
     // Forgets a held-back half reply, so that it is never joined to bytes
     // from another port, device or connection.
@@ -289,6 +295,7 @@ private:
     void decodeKvnSettings(const QByteArray &reply);
 
     ICommunication *m_communication = nullptr;
+    DeviceConfig *m_config = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
