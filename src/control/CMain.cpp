@@ -97,6 +97,9 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_staleReplyTimer.setInterval(StaleReplyMs);
     connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
+    // The model counts only while the link is open.
+    connect(this, &CMain::versionChanged, this, &CMain::podModelChanged);
+    connect(this, &CMain::connectionChanged, this, &CMain::podModelChanged);
     connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
     connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
     connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
@@ -285,6 +288,7 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
     m_kvn = PodReplies::KvnSettings();
     emit kvnIPAddressChanged();
     m_versionno.clear();
+    m_podModel.clear();
     emit versionChanged();
 }
 
@@ -601,6 +605,7 @@ void CMain::decodeSbusConfig(const QByteArray &reply)
 void CMain::decodeVersion(const QByteArray &reply)
 {
     m_versionno = PodReplies::versionText(reply);
+    m_podModel = PodReplies::versionModel(reply).toUpper();
     emit versionChanged();
 }
 
