@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "GamepadController.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
@@ -26,6 +27,13 @@ int main(int argc, char *argv[])
     auto *controller = new CMain(app);
     // Published before the first load so the very first bindings see it.
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    // The gamepad steers through the controller; it holds still whenever the
+    // window is not the active one.
+    auto *gamepad = new GamepadController(controller, QStringLiteral("device_config.ini"));
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
+                     [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
+    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
+    gamepad->start();
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
@@ -39,9 +47,11 @@ int main(int argc, char *argv[])
 
     const int exitCode = app->exec();
 
-    // The interface goes first, then the application and with it the
-    // controller, whose destructor closes the link.
+    // The interface goes first, then the gamepad (which steers through the
+    // controller), then the application and with it the controller, whose
+    // destructor closes the link.
     delete engine;
+    delete gamepad;
     delete app;
     return exitCode;
 }
