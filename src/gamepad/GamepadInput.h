@@ -27,6 +27,7 @@ public:
     void start();
     // The interval at which the thread reads the device.
     int pollIntervalMs() const;
+    const QThread *readerThread() const { return &m_thread; }
 
 private:
     QThread m_thread;

@@ -17,8 +17,8 @@ int checkedInt(const QSettings &settings, const QString &key, int lo, int hi, in
     const int value = settings.value(key).toInt(&ok);
     if (ok && value >= lo && value <= hi)
         return value;
-    qCWarning(lcGamepad) << "device_config.ini: Joystick/" + key << "is not a number in" << lo << ".." << hi
-                         << ", default" << fallback << "kept";
+    qCWarning(lcGamepad).noquote() << QStringLiteral("device_config.ini: Joystick/%1 is not a number in %2..%3, default %4 kept")
+                                          .arg(key).arg(lo).arg(hi).arg(fallback);
     return fallback;
 }
 
@@ -31,7 +31,7 @@ bool checkedBool(const QSettings &settings, const QString &key, bool fallback)
         return true;
     if (text == QLatin1String("false") || text == QLatin1String("0"))
         return false;
-    qCWarning(lcGamepad) << "device_config.ini: Joystick/" + key << "is not true or false, default kept";
+    qCWarning(lcGamepad).noquote() << QStringLiteral("device_config.ini: Joystick/%1 is not true or false, default kept").arg(key);
     return fallback;
 }
 
