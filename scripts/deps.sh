@@ -19,6 +19,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   dpkg-dev lintian
+  libsdl2-dev
 )
 
 # One query for the whole list (run.sh and test.sh call this on every start);
