@@ -5,6 +5,7 @@
 // own framing, so a wrong byte in the program's cannot pass.
 
 #include "OnlineRelayMachine.h"
+#include "RelayWire.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -14,45 +15,9 @@ using Output = OnlineRelayMachine::Output;
 
 namespace {
 
-QByteArray hexUpper(const QByteArray &bytes)
-{
-    return bytes.toHex().toUpper();
-}
-
-// "~", then in hex: function, count, index, n - 1, data, checksum; CR. The
-// checksum is 65536 minus the sum of the hex characters it follows.
-QByteArray commandWire(quint8 func, quint16 tot, quint16 idx, QByteArray data)
-{
-    if (data.isEmpty())
-        data = QByteArray(1, '\0');
-    QByteArray body;
-    body.append(char(func)).append(char(tot >> 8)).append(char(tot)).append(char(idx >> 8)).append(char(idx));
-    body.append(char(data.size() - 1)).append(data);
-    quint32 sum = 0;
-    for (const char c : hexUpper(body))
-        sum += uchar(c);
-    const quint16 check = quint16(65536 - (sum % 65536));
-    body.append(char(check >> 8)).append(char(check));
-    return '~' + hexUpper(body) + '\r';
-}
-
-QByteArray responseWire(quint16 idx, quint8 status)
-{
-    const char body[3] = {char(idx >> 8), char(idx), char(status)};
-    return '#' + hexUpper(QByteArray(body, 3)) + '\r';
-}
-
-// 0xFC55AA33 and the length, little-endian, then the payload.
-QByteArray record(quint32 code, const QByteArray &body)
-{
-    QByteArray payload(4, '\0');
-    qToLittleEndian<quint32>(code, payload.data());
-    payload += body;
-    QByteArray out(8, '\0');
-    qToLittleEndian<quint32>(0xFC55AA33u, out.data());
-    qToLittleEndian<qint32>(qint32(payload.size()), out.data() + 4);
-    return out + payload;
-}
+using RelayWire::commandWire;
+using RelayWire::record;
+using RelayWire::responseWire;
 
 QByteArray imageOf(int size)
 {
@@ -62,14 +27,7 @@ QByteArray imageOf(int size)
     return image;
 }
 
-NetPacket packetOf(const QByteArray &bytes)
-{
-    NetPacket packet;
-    packet.header = qFromLittleEndian<qint32>(bytes.constData());
-    packet.length = qFromLittleEndian<qint32>(bytes.constData() + 4);
-    packet.payload = bytes.mid(8);
-    return packet;
-}
+using RelayWire::packetOf;
 
 const QByteArray Uid("0123456789ABCDEF");
 
@@ -94,7 +52,7 @@ struct Drive
                 all.append(o);
         }
     }
-    quint16 lastIndex() const { return quint16(lastWire.mid(7, 4).toUShort(nullptr, 16)); }
+    quint16 lastIndex() const { return RelayWire::indexOf(lastWire); }
     void serial(const QByteArray &bytes) { take(machine.serialData(now, bytes)); }
     void answer(int imageSize)
     {
