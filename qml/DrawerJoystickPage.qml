@@ -10,13 +10,13 @@ Flickable {
     contentHeight: rows.implicitHeight
     clip: true
 
-    readonly property var axisFunctions: [drawer.tr("未指定", "NULL"), drawer.tr("偏航角", "Yaw"),
-                                          drawer.tr("俯仰角", "Pitch"), drawer.tr("变倍", "Zoom"),
-                                          drawer.tr("聚焦", "Focus")]
+    readonly property var axisFunctions: [qsTr("未指定"), qsTr("偏航角"),
+                                          qsTr("俯仰角"), qsTr("变倍"),
+                                          qsTr("聚焦")]
     readonly property var keyFunctions: {
-        var names = [drawer.tr("未指定", "NULL")]
+        var names = [qsTr("未指定")]
         for (var i = 1; i < 15; ++i)
-            names.push(drawer.tr("功能", "Function") + i)
+            names.push(qsTr("功能%1").arg(i))
         return names
     }
 
@@ -30,12 +30,12 @@ Flickable {
             delegate: RowLayout {
                 required property string modelData
                 spacing: 4
-                DrawerLabel { labelWidth: 20; text: modelData }
+                DrawerLabel { labelWidth: 20; text: parent.modelData }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
                 DrawerList { Layout.preferredWidth: 90; labels: page.axisFunctions }
                 CheckBox {
-                    text: drawer.tr(modelData + "反向", modelData + " Opp")
+                    text: qsTr("%1反向").arg(parent.modelData)
                     font.pixelSize: 12
                     Material.foreground: "white"
                 }
@@ -46,7 +46,7 @@ Flickable {
             delegate: RowLayout {
                 required property int index
                 spacing: 4
-                DrawerLabel { labelWidth: 65; text: drawer.tr("按键", "Button") + (index + 1) }
+                DrawerLabel { labelWidth: 65; text: qsTr("按键%1").arg(parent.index + 1) }
                 DrawerList { Layout.preferredWidth: 120; labels: page.keyFunctions }
             }
         }

@@ -9,19 +9,21 @@ ColumnLayout {
     id: page
     spacing: 10
 
+    required property var cMain
+
     component ArrowPad: GridLayout {
         property int group: 0
         columns: 3
         rowSpacing: 2
         columnSpacing: 2
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: cMain.adjust_up(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: page.cMain.adjust_up(parent.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: cMain.adjust_left(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: page.cMain.adjust_left(parent.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: cMain.adjust_right(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: page.cMain.adjust_right(parent.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: cMain.adjust_down(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: page.cMain.adjust_down(parent.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
     }
 
@@ -36,24 +38,24 @@ ColumnLayout {
         columns: 2
         columnSpacing: 2
         rowSpacing: 10
-        DrawerLabel { text: drawer.tr("纬度", "Latitude") }
+        DrawerLabel { text: qsTr("纬度") }
         DrawerField { Layout.preferredWidth: 150 }
-        DrawerLabel { text: drawer.tr("经度", "Longitude") }
+        DrawerLabel { text: qsTr("经度") }
         DrawerField { Layout.preferredWidth: 150 }
     }
     RowLayout {
         spacing: 4
-        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: drawer.tr("设置", "Set") }
-        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: drawer.tr("开始", "Start") }
-        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: drawer.tr("目标目中", "Target Center") }
-        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: drawer.tr("飞机居中", "Plane Center") }
+        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: qsTr("设置") }
+        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: qsTr("开始") }
+        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: qsTr("目标目中") }
+        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: qsTr("飞机居中") }
     }
     GridLayout {
         columns: 2
         columnSpacing: 2
-        DrawerLabel { text: drawer.tr("放大级别", "ZoomLevel") }
+        DrawerLabel { text: qsTr("放大级别") }
         Text { color: "white"; font.pixelSize: 12; text: "" }
-        DrawerLabel { text: drawer.tr("距离", "Distance") }
+        DrawerLabel { text: qsTr("距离") }
         Text { color: "white"; font.pixelSize: 12; text: "" }
     }
     Item { Layout.fillHeight: true }

@@ -1,11 +1,11 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 
 int main(int argc, char *argv[])
@@ -23,9 +23,10 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
+    new InterfaceLanguage(engine);
     auto *controller = new CMain(app);
-    // Published before the first load so the very first bindings see it.
-    engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    // The window's one required property, set before its first binding runs.
+    engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)}});
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
