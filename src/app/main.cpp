@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
@@ -6,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickStyle>
 
 int main(int argc, char *argv[])
@@ -24,9 +26,14 @@ int main(int argc, char *argv[])
 
     auto *engine = new QQmlApplicationEngine;
     new InterfaceLanguage(engine);
+    // The settings file is read here, before any window exists; a path that
+    // is not a regular file gives the defaults and a warning.
+    auto *config = new DeviceConfig(DeviceConfig::defaultFileName(), app);
     auto *controller = new CMain(app);
+    controller->setDeviceConfig(config);
     // The window's one required property, set before its first binding runs.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)}});
+    engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
