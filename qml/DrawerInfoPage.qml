@@ -226,11 +226,11 @@ ColumnLayout {
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData
-                width: portslist.width
+                width: ListView.view.width
                 height: 28
                 text: modelData
                 font.pixelSize: 12
-                highlighted: portslist.highlightedIndex === index
+                highlighted: ListView.isCurrentItem
             }
             popup.onAboutToShow: page.refillPorts()
         }

@@ -26,28 +26,34 @@ Flickable {
         spacing: 6
 
         Repeater {
-            model: ["X", "Y", "Z", "R", "U"]
+            // The entries carry the list texts: a delegate sees no id of the page.
+            model: ["X", "Y", "Z", "R", "U"].map(function (axis) {
+                return { axis: axis, functions: page.axisFunctions }
+            })
             delegate: RowLayout {
-                required property string modelData
+                id: axisRow
+                required property var modelData
                 spacing: 4
-                DrawerLabel { labelWidth: 20; text: parent.modelData }
+                DrawerLabel { labelWidth: 20; text: axisRow.modelData.axis }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
-                DrawerList { Layout.preferredWidth: 90; labels: page.axisFunctions }
+                DrawerList { Layout.preferredWidth: 90; labels: axisRow.modelData.functions }
                 CheckBox {
-                    text: qsTr("%1反向").arg(parent.modelData)
+                    text: qsTr("%1反向").arg(axisRow.modelData.axis)
                     font.pixelSize: 12
                     Material.foreground: "white"
                 }
             }
         }
         Repeater {
-            model: 10
+            model: Array.from({ length: 10 }, function () { return page.keyFunctions })
             delegate: RowLayout {
+                id: keyRow
                 required property int index
+                required property var modelData
                 spacing: 4
-                DrawerLabel { labelWidth: 65; text: qsTr("按键%1").arg(parent.index + 1) }
-                DrawerList { Layout.preferredWidth: 120; labels: page.keyFunctions }
+                DrawerLabel { labelWidth: 65; text: qsTr("按键%1").arg(keyRow.index + 1) }
+                DrawerList { Layout.preferredWidth: 120; labels: keyRow.modelData }
             }
         }
     }

@@ -11,19 +11,27 @@ ColumnLayout {
 
     required property var cMain
 
+    function adjust(direction, group) {
+        var calls = { up: cMain.adjust_up, left: cMain.adjust_left, right: cMain.adjust_right, down: cMain.adjust_down }
+        calls[direction](group)
+    }
+
+    // Four arrows; `moved` names the one pressed.
     component ArrowPad: GridLayout {
+        id: pad
         property int group: 0
+        signal moved(string direction, int group)
         columns: 3
         rowSpacing: 2
         columnSpacing: 2
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: page.cMain.adjust_up(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: pad.moved("up", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: page.cMain.adjust_left(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: pad.moved("left", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: page.cMain.adjust_right(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: pad.moved("right", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: page.cMain.adjust_down(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: pad.moved("down", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
     }
 
@@ -31,8 +39,8 @@ ColumnLayout {
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: 30
-        ArrowPad { group: 0 }
-        ArrowPad { group: 1 }
+        ArrowPad { group: 0; onMoved: function (direction, group) { page.adjust(direction, group) } }
+        ArrowPad { group: 1; onMoved: function (direction, group) { page.adjust(direction, group) } }
     }
     GridLayout {
         columns: 2

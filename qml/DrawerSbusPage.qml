@@ -48,7 +48,11 @@ GridLayout {
 
     Repeater {
         id: channels
-        model: page.functions
+        // The entries carry the controller and the channel texts: a delegate
+        // sees no id of the page.
+        model: page.functions.map(function (f) {
+            return { label: f.label, property: f.property, pod: page.cMain, channels: page.channelLabels }
+        })
         delegate: RowLayout {
             id: row
             required property var modelData
@@ -62,8 +66,8 @@ GridLayout {
                 Layout.preferredWidth: 63
                 Layout.preferredHeight: 20
                 implicitHeight: 20
-                labels: page.channelLabels
-                currentIndex: page.cMain[row.modelData.property]
+                labels: row.modelData.channels
+                currentIndex: row.modelData.pod[row.modelData.property]
             }
         }
     }

@@ -18,12 +18,13 @@ GridLayout {
     required property DrawerMemory memory
     required property string podModel
 
-    // A label and a switch; `sent(on)` runs only while the link is open.
+    // A label and a switch; `sent(on)` runs only while `linked`.
     component SwitchCell: RowLayout {
         id: cell
         property alias label: cellLabel.text
         property alias checked: toggle.checked
         property string switchName: ""
+        property bool linked: false
         signal sent(bool on)
         spacing: 2
         DrawerLabel { id: cellLabel; labelWidth: 100 }
@@ -31,7 +32,7 @@ GridLayout {
             id: toggle
             objectName: cell.switchName
             onToggled: {
-                if (page.cMain.isConnected)
+                if (cell.linked)
                     cell.sent(checked)
             }
         }
@@ -61,6 +62,7 @@ GridLayout {
 
     SwitchCell {
         switchName: "pointTrackSwitch"
+        linked: page.cMain.isConnected
         label: qsTr("指点跟踪")
         checked: page.cMain.isTracking
         onSent: function (on) {
@@ -71,6 +73,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "manualFocusSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("manualFocus", page.podModel)
         label: qsTr("手动对焦")
         checked: page.cMain.isManualFocus
@@ -85,6 +88,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "osdSwitch"
+        linked: page.cMain.isConnected
         label: qsTr("OSD")
         checked: page.memory.isOSDShow
         onSent: function (on) {
@@ -94,6 +98,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "targetCheckSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("targetCheck", page.podModel)
         label: qsTr("目标检测")
         checked: page.memory.isTargetCheck
@@ -104,6 +109,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "trackAutoZoomSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("trackAutoZoom", page.podModel)
         label: qsTr("跟踪自动变倍")
         checked: page.memory.isTrackAutoZoom
@@ -114,6 +120,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "continuousDistanceSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("continuousDistance", page.podModel)
         label: qsTr("连续测距")
         checked: page.memory.isContinuousDistance
@@ -124,6 +131,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "clearFrogSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("clearFrog", page.podModel)
         label: qsTr("机芯除雾")
         checked: page.memory.isClearFrog
@@ -134,6 +142,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "electronicZoomSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("electronicZoom", page.podModel)
         label: qsTr("电子变倍")
         checked: page.memory.isElectronicZoom
@@ -144,6 +153,7 @@ GridLayout {
     }
     SwitchCell {
         switchName: "laserLightSwitch"
+        linked: page.cMain.isConnected
         visible: Rules.shownFor("laserLight", page.podModel)
         label: qsTr("激光补光灯")
         checked: page.memory.isLaserLight
@@ -203,11 +213,11 @@ GridLayout {
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData
-                width: kjgZoomList.width
+                width: ListView.view.width
                 height: 28
                 text: modelData
                 font.pixelSize: 12
-                highlighted: kjgZoomList.highlightedIndex === index
+                highlighted: ListView.isCurrentItem
             }
         }
     }

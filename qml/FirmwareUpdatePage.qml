@@ -106,8 +106,10 @@ Item {
         }
     }
 
+    // A progress bar, filled while its kind of update is the one shown.
     component Bar: Rectangle {
-        property int kind: 0
+        property bool shown: false
+        property real filledWidth: 0
         Layout.fillWidth: true
         Layout.preferredHeight: 20
         color: "#1E1E1E"
@@ -120,8 +122,7 @@ Item {
             anchors.bottom: parent.bottom
             radius: 4
             color: "#00AA55"
-            width: firmwareUpdatePage.updateType === parent.kind
-                   ? firmwareUpdatePage.fillWidth(firmwareUpdatePage.cMain.upgradeProgress, parent.width) : 0
+            width: parent.shown ? parent.filledWidth : 0
         }
     }
 
@@ -145,7 +146,12 @@ Item {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
-        Bar { id: onlineBar; objectName: "onlineBar"; kind: 1 }
+        Bar {
+            id: onlineBar
+            objectName: "onlineBar"
+            shown: firmwareUpdatePage.updateType === 1
+            filledWidth: firmwareUpdatePage.fillWidth(firmwareUpdatePage.cMain.upgradeProgress, width)
+        }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
@@ -237,7 +243,12 @@ Item {
                 }
             }
         }
-        Bar { id: serialBar; objectName: "serialBar"; kind: 2 }
+        Bar {
+            id: serialBar
+            objectName: "serialBar"
+            shown: firmwareUpdatePage.updateType === 2
+            filledWidth: firmwareUpdatePage.fillWidth(firmwareUpdatePage.cMain.upgradeProgress, width)
+        }
         MessageLine { objectName: "serialMessageLine"; text: firmwareUpdatePage.serialMessage }
     }
 

@@ -37,7 +37,10 @@ Rectangle {
     // Page 1's button for the window's telemetry box.
     signal telemetryToggled()
 
-    onCurrentPageChanged: pageChanged(currentPage)
+    onCurrentPageChanged: {
+        loadPage()
+        pageChanged(currentPage)
+    }
     onVisibleChanged: {
         if (!visible)
             closed()
@@ -66,6 +69,7 @@ Rectangle {
             spacing: 10
 
             Repeater {
+                // Each entry carries the drawer: a delegate sees no id of it.
                 model: [
                     { page: drawer.pageInfo, icon: "qrc:/src/image/device_info.png", shown: true },
                     { page: drawer.pageCamera, icon: "qrc:/src/image/gimbal_settings.png", shown: true },
@@ -74,27 +78,28 @@ Rectangle {
                     { page: drawer.pageJoyStickSettings, icon: "qrc:/src/image/JoystickSetting.png", shown: false },
                     { page: drawer.pagePositioning, icon: "qrc:/src/image/Positioning.png", shown: false },
                     { page: drawer.pageFirmwareUpdate, icon: "qrc:/src/image/FirmwareUpdate.png", shown: true }
-                ]
+                ].map(function (entry) { entry.drawer = drawer; return entry })
                 delegate: Rectangle {
+                    id: pageButton
                     required property var modelData
                     objectName: "pageButton" + modelData.page
                     width: 32
                     height: 32
                     radius: 4
                     visible: modelData.shown
-                    color: drawer.currentPage === modelData.page ? "#4CAF50" : "transparent"
+                    color: modelData.drawer.currentPage === modelData.page ? "#4CAF50" : "transparent"
                     Image {
                         anchors.centerIn: parent
                         width: 30
                         height: 30
-                        source: parent.modelData.icon
+                        source: pageButton.modelData.icon
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                         mipmap: true
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: drawer.currentPage = parent.modelData.page
+                        onClicked: pageButton.modelData.drawer.currentPage = pageButton.modelData.page
                     }
                 }
             }
@@ -124,41 +129,40 @@ Rectangle {
             objectName: "pageLoader"
             anchors.fill: parent
             anchors.margins: 10
-            sourceComponent: [infoPage, cameraPage, settingsPage, sbussettingPage,
-                              joysticksettingPage, positioningPage, firmwareupdatePage][drawer.currentPage]
-                             || infoPage
         }
     }
 
-    Component {
-        id: infoPage
-        DrawerInfoPage {
-            cMain: drawer.cMain; settingsFile: drawer.settingsFile; statusLine: drawer.statusLine
-            dialog: customDialog; podModel: drawer.podModel
-            onUrlChanged: function (newUrl) { drawer.urlChanged(newUrl) }
+    // Each page's document with the properties it is given.
+    readonly property var pages: [
+        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "podModel"] },
+        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "podModel"] },
+        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "podModel"] },
+        { document: "DrawerSbusPage.qml", needs: ["cMain"] },
+        { document: "DrawerJoystickPage.qml", needs: [] },
+        { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
+        { document: "FirmwareUpdatePage.qml", needs: ["cMain", "memory"] }
+    ]
+
+    // Builds the current page afresh.
+    function loadPage() {
+        var page = pages[currentPage] || pages[pageInfo]
+        var offered = {
+            cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
+            memory: memory, podModel: Qt.binding(function () { return drawer.podModel })
         }
+        var given = {}
+        for (var i = 0; i < page.needs.length; ++i)
+            given[page.needs[i]] = offered[page.needs[i]]
+        pageLoader.setSource(page.document, given)
     }
-    Component {
-        id: cameraPage
-        DrawerCameraPage {
-            cMain: drawer.cMain; settingsFile: drawer.settingsFile; dialog: customDialog
-            memory: drawer.memory; podModel: drawer.podModel
-            onTelemetryToggled: drawer.telemetryToggled()
-        }
-    }
-    Component {
-        id: settingsPage
-        DrawerSettingsPage {
-            cMain: drawer.cMain; statusLine: drawer.statusLine; memory: drawer.memory
-            podModel: drawer.podModel
-        }
-    }
-    Component { id: sbussettingPage; DrawerSbusPage { cMain: drawer.cMain } }
-    Component { id: joysticksettingPage; DrawerJoystickPage {} }
-    Component { id: positioningPage; DrawerPositioningPage { cMain: drawer.cMain } }
-    Component {
-        id: firmwareupdatePage
-        FirmwareUpdatePage { cMain: drawer.cMain; memory: drawer.memory }
+
+    Component.onCompleted: loadPage()
+
+    Connections {
+        target: pageLoader.item
+        ignoreUnknownSignals: true
+        function onUrlChanged(newUrl) { drawer.urlChanged(newUrl) }
+        function onTelemetryToggled() { drawer.telemetryToggled() }
     }
 
     // The message box the pages share.
