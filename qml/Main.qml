@@ -26,6 +26,10 @@ ApplicationWindow {
 
     // The values of device_config.ini, read at start.
     readonly property SettingsFile settingsFile: SettingsFile {}
+    // The settings file, set by the program at start; the stream address
+    // given on its command line, played instead of the file's for this run.
+    property alias configFile: mainWindow.settingsFile.fileName
+    property alias streamOverride: mainWindow.settingsFile.streamOverride
     property alias defaultPodAddress: mainWindow.settingsFile.defaultPodAddress
     property alias rtspUrl: mainWindow.settingsFile.rtspUrl
     property alias oldDeviceIp: mainWindow.settingsFile.oldDeviceIp

@@ -8,6 +8,10 @@ import Qt.labs.settings
 QtObject {
     id: settingsFile
 
+    // The file, and a stream address played instead of the file's for this
+    // run (the command line's).
+    property string fileName: "device_config.ini"
+    property string streamOverride: ""
     // The pod's address when device_config.ini names none.
     property string defaultPodAddress: "192.168.1.10"
 
@@ -17,14 +21,14 @@ QtObject {
     property int oldBaudRate: 115200
     property int oldLanguageIndex: 0
 
-    readonly property Settings rtspSettings: Settings { fileName: "device_config.ini"; category: "RTSP" }
-    readonly property Settings tcpSettings: Settings { fileName: "device_config.ini"; category: "TCP" }
-    readonly property Settings comSettings: Settings { fileName: "device_config.ini"; category: "COM" }
-    readonly property Settings generalSettings: Settings { fileName: "device_config.ini"; category: "General" }
+    readonly property Settings rtspSettings: Settings { fileName: settingsFile.fileName; category: "RTSP" }
+    readonly property Settings tcpSettings: Settings { fileName: settingsFile.fileName; category: "TCP" }
+    readonly property Settings comSettings: Settings { fileName: settingsFile.fileName; category: "COM" }
+    readonly property Settings generalSettings: Settings { fileName: settingsFile.fileName; category: "General" }
     // The INI format keeps a group named "General" as "[%General]", which is
     // what generalSettings writes; a file edited by hand may say "[General]",
     // whose keys the format reads as ungrouped.
-    readonly property Settings ungroupedSettings: Settings { fileName: "device_config.ini" }
+    readonly property Settings ungroupedSettings: Settings { fileName: settingsFile.fileName }
 
     // A settings value as an integer within [min, max], else the fallback.
     function settingInt(value, fallback, min, max) {
@@ -42,7 +46,8 @@ QtObject {
     }
 
     function read() {
-        rtspUrl = settingText(rtspSettings.value("rtspIp"), "rtsp://" + defaultPodAddress + ":554/live0")
+        rtspUrl = streamOverride !== "" ? streamOverride
+                                        : settingText(rtspSettings.value("rtspIp"), "rtsp://" + defaultPodAddress + ":554/live0")
         oldDeviceIp = settingText(tcpSettings.value("deviceIp"), defaultPodAddress)
         oldDevicePort = settingInt(tcpSettings.value("devicePort"), 2000, 1, 65535)
         oldBaudRate = settingInt(comSettings.value("baudRate"), 115200, 9600, 921600)
