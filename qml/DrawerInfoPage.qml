@@ -16,6 +16,8 @@ ColumnLayout {
     readonly property string noPortText: drawer.tr("无可用端口", "No serial port")
     // The list holds real port names (it was opened and found some).
     property bool hasPorts: false
+    // "TCP" or "Serial" while a connect started here awaits its outcome.
+    property string pendingLink: ""
 
     function applyStreamUrl() {
         var url = rtspField.text.trim()
@@ -74,12 +76,9 @@ ColumnLayout {
         }
         statusText.text = "正在连接 TCP: " + target.address + ":" + target.port
         statusText.color = "orange"
-        if (cMain.connectTCP(target.address, target.port)) {
-            drawer.postStatus("TCP 连接成功", "green")
-            sendversiontimer.start()
-        } else {
-            drawer.postStatus("TCP 连接失败", "red")
-        }
+        pendingLink = "TCP"
+        if (!cMain.connectTCP(target.address, target.port))
+            connectFinished(false)
     }
 
     function refillPorts() {
@@ -122,13 +121,31 @@ ColumnLayout {
         }
         statusText.text = "正在连接串口: " + portName + " @" + baud
         statusText.color = "orange"
-        if (cMain.connectSerial(portName, baud)) {
-            drawer.postStatus("串口连接成功", "green")
-            cMain.setTime()
-            cMain.queryVersion()
-        } else {
-            drawer.postStatus("串口连接失败", "red")
+        pendingLink = "Serial"
+        if (!cMain.connectSerial(portName, baud))
+            connectFinished(false)
+    }
+
+    // The connects return at once; their outcome arrives here.
+    function connectFinished(ok) {
+        var link = pendingLink
+        pendingLink = ""
+        if (link === "TCP") {
+            drawer.postStatus(ok ? "TCP 连接成功" : "TCP 连接失败", ok ? "green" : "red")
+            if (ok)
+                sendversiontimer.start()
+        } else if (link === "Serial") {
+            drawer.postStatus(ok ? "串口连接成功" : "串口连接失败", ok ? "green" : "red")
+            if (ok) {
+                cMain.setTime()
+                cMain.queryVersion()
+            }
         }
+    }
+
+    Connections {
+        target: cMain
+        function onConnectFinished(ok) { page.connectFinished(ok) }
     }
 
     // The version query after a TCP connect waits for the pod to settle; it

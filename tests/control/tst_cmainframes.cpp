@@ -37,7 +37,8 @@ void TestCMainFrames::initTestCase()
     QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
     m_main = new CMain(this);
     QVERIFY(m_main->connectTCP(QStringLiteral("127.0.0.1"), m_server.serverPort()));
-    QVERIFY(m_server.waitForNewConnection(3000));
+    QTRY_VERIFY(m_main->isConnected());
+    QVERIFY(m_server.hasPendingConnections() || m_server.waitForNewConnection(3000));
     m_peer = m_server.nextPendingConnection();
     QVERIFY(m_peer);
     connect(m_peer, &QTcpSocket::readyRead, this, [this]() { m_received += m_peer->readAll(); });
