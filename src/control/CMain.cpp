@@ -423,8 +423,7 @@ void CMain::dispatchReply(const QByteArray &reply)
         decodeKvnSettings(reply);
         break;
     default:
-        qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:")
-                                     << QString::fromLatin1(reply.toHex(' ').toUpper());
+        ControlLog::unparsed(reply);
         break;
     }
 }

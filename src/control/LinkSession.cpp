@@ -4,15 +4,6 @@
 #include "SerialCommunication.h"
 #include "TCPCommunication.h"
 
-namespace {
-
-QString spacedHex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-} // namespace
-
 LinkSession::LinkSession(QObject *parent) : QObject(parent)
 {
     m_staleReplyTimer.setSingleShot(true);
@@ -267,7 +258,7 @@ void LinkSession::handlePieces(const QList<ReplyAssembler::Piece> &pieces)
             noteReply();
             emit replyReceived(piece.bytes);
         } else {
-            qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(piece.bytes);
+            ControlLog::unparsed(piece.bytes);
         }
     }
     if (m_replies.pendingSize() > 0)
