@@ -154,10 +154,15 @@ void LinkSession::stopRetrying()
         emit retryChanged();
 }
 
+int LinkSession::retryDelayFor(int retries)
+{
+    const int shift = qBound(0, retries, 5);
+    return qMin(FirstRetryMs << shift, LongestRetryMs);
+}
+
 void LinkSession::scheduleRetry()
 {
-    const int shift = qMin(m_retries, 5);
-    const int delay = qMin(FirstRetryMs << shift, LongestRetryMs);
+    const int delay = retryDelayFor(m_retries);
     ++m_retries;
     m_retryAttempt = false;
     m_nextRetryAt = QDateTime::currentDateTime().addMSecs(delay);

@@ -62,6 +62,9 @@ public:
     ~LinkSession() override;
 
     static QString typeName(Type type);
+    // The pause before the next retry when `retries` were scheduled since
+    // the loss: 1, 2, 4 ... then 30 s.
+    static int retryDelayFor(int retries);
     // The state's text as the connection box shows it.
     static QString stateText(State state, bool english);
 
