@@ -4,6 +4,7 @@
 #include "DeviceConfig.h"
 #include "ICommunication.h"
 #include "UpdateLog.h"
+#include "PodCommands.h"
 #include "PodFrames.h"
 #include "UpdateSettings.h"
 
@@ -275,85 +276,86 @@ void CMain::sendFrame(const QByteArray &frame)
     emit sbusDataError(QStringLiteral("未连接，无法发送数据"));
 }
 
-void CMain::sendShort(quint8 command, quint8 function, int data1, int data2)
+void CMain::sendCommand(const char *name, int first, int second)
 {
-    sendFrame(PodFrames::shortFrame(command, function, data1, data2));
+    const PodCommands::Short *command = PodCommands::find(name);
+    Q_ASSERT(command);
+    if (command)
+        sendFrame(PodCommands::frame(*command, first, second));
 }
 
 // ------------------------------------------------------ command catalogue
+// Each short command is a row of PodCommands' table.
 
-void CMain::stopMove() { sendShort(P::MotionCommand, 0x00); }
-void CMain::moveUp(int speed) { sendShort(P::MotionCommand, 0x08, 0, speed); }
-void CMain::moveDown(int speed) { sendShort(P::MotionCommand, 0x10, 0, speed); }
-void CMain::moveLeft(int speed) { sendShort(P::MotionCommand, 0x04, speed, 0); }
-void CMain::moveRight(int speed) { sendShort(P::MotionCommand, 0x02, speed, 0); }
-void CMain::moveLeftUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0C, xspeed, yspeed); }
-void CMain::moveLeftDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x14, xspeed, yspeed); }
-void CMain::moveRightUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0A, xspeed, yspeed); }
-void CMain::moveRightDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x12, xspeed, yspeed); }
-// The pod's own codes: in 0x40, out 0x20, stop 0x60.
-void CMain::zoomIn(int speed) { sendShort(P::MotionCommand, 0x40, speed, 0); }
-void CMain::zoomOut(int speed) { sendShort(P::MotionCommand, 0x20, speed, 0); }
-void CMain::zoomStop() { sendShort(P::MotionCommand, 0x60); }
+void CMain::stopMove() { sendCommand("stopMove"); }
+void CMain::moveUp(int speed) { sendCommand("moveUp", speed); }
+void CMain::moveDown(int speed) { sendCommand("moveDown", speed); }
+void CMain::moveLeft(int speed) { sendCommand("moveLeft", speed); }
+void CMain::moveRight(int speed) { sendCommand("moveRight", speed); }
+void CMain::moveLeftUp(int xspeed, int yspeed) { sendCommand("moveLeftUp", xspeed, yspeed); }
+void CMain::moveLeftDown(int xspeed, int yspeed) { sendCommand("moveLeftDown", xspeed, yspeed); }
+void CMain::moveRightUp(int xspeed, int yspeed) { sendCommand("moveRightUp", xspeed, yspeed); }
+void CMain::moveRightDown(int xspeed, int yspeed) { sendCommand("moveRightDown", xspeed, yspeed); }
+void CMain::zoomIn(int speed) { sendCommand("zoomIn", speed); }
+void CMain::zoomOut(int speed) { sendCommand("zoomOut", speed); }
+void CMain::zoomStop() { sendCommand("zoomStop"); }
 
-void CMain::pointmoveto(int x, int y) { sendShort(P::PointMoveCommand, 0x00, x, y); }
-void CMain::pointtrack(int x, int y) { sendShort(P::TrackCommand, 0x00, x, y); }
-void CMain::pointtrackstop() { sendShort(P::TrackCommand, 0x01); }
-void CMain::targetCheckOpen() { sendShort(P::TrackCommand, 0x02); }
-void CMain::targetCheckClose() { sendShort(P::TrackCommand, 0x03); }
+void CMain::pointmoveto(int x, int y) { sendCommand("pointmoveto", x, y); }
+void CMain::pointtrack(int x, int y) { sendCommand("pointtrack", x, y); }
+void CMain::pointtrackstop() { sendCommand("pointtrackstop"); }
+void CMain::targetCheckOpen() { sendCommand("targetCheckOpen"); }
+void CMain::targetCheckClose() { sendCommand("targetCheckClose"); }
 
-void CMain::takePhoto() { sendShort(P::CaptureCommand, 0x00); }
-void CMain::startRecord() { sendShort(P::CaptureCommand, 0x01); }
-void CMain::stopRecord() { sendShort(P::CaptureCommand, 0x02); }
+void CMain::takePhoto() { sendCommand("takePhoto"); }
+void CMain::startRecord() { sendCommand("startRecord"); }
+void CMain::stopRecord() { sendCommand("stopRecord"); }
 
-void CMain::modeYawFollow() { sendShort(P::GimbalModeCommand, 0x00); }
-void CMain::modeYawLock() { sendShort(P::GimbalModeCommand, 0x01); }
-void CMain::oneKeyDown() { sendShort(P::GimbalModeCommand, 0x02); }
-void CMain::oneKeyCenter() { sendShort(P::GimbalModeCommand, 0x03); }
-void CMain::yawCenterOnly() { sendShort(P::GimbalModeCommand, 0x04); }
-void CMain::pitchDownOnly() { sendShort(P::GimbalModeCommand, 0x05); }
-void CMain::modeFPV() { sendShort(P::GimbalModeCommand, 0x06); }
-void CMain::modeUpward() { sendShort(P::GimbalModeCommand, 0x07); }
-void CMain::modeDownward() { sendShort(P::GimbalModeCommand, 0x08); }
+void CMain::modeYawFollow() { sendCommand("modeYawFollow"); }
+void CMain::modeYawLock() { sendCommand("modeYawLock"); }
+void CMain::oneKeyDown() { sendCommand("oneKeyDown"); }
+void CMain::oneKeyCenter() { sendCommand("oneKeyCenter"); }
+void CMain::yawCenterOnly() { sendCommand("yawCenterOnly"); }
+void CMain::pitchDownOnly() { sendCommand("pitchDownOnly"); }
+void CMain::modeFPV() { sendCommand("modeFPV"); }
+void CMain::modeUpward() { sendCommand("modeUpward"); }
+void CMain::modeDownward() { sendCommand("modeDownward"); }
 
-void CMain::setHZH(int type) { sendShort(P::PictureInPictureCommand, 0x00, type, 0); }
-void CMain::setWC(int type) { sendShort(P::PaletteCommand, 0x00, type, 0); }
-// Ranging is the one on/off pair that uses functions 1 and 2.
-void CMain::continuousDistanceOpen() { sendShort(P::RangingCommand, 0x01); }
-void CMain::continuousDistanceClose() { sendShort(P::RangingCommand, 0x02); }
-void CMain::setRcxZoomTo(int value) { sendShort(P::ThermalZoomCommand, 0x00, value, 0); }
-void CMain::osdOpen() { sendShort(P::OsdCommand, 0x00); }
-void CMain::osdClose() { sendShort(P::OsdCommand, 0x01); }
-void CMain::trackAutoZoomOpen() { sendShort(P::TrackAutoZoomCommand, 0x00); }
-void CMain::trackAutoZoomClose() { sendShort(P::TrackAutoZoomCommand, 0x01); }
-void CMain::laserLightOpen() { sendShort(P::LaserLightCommand, 0x00); }
-void CMain::laserLightClose() { sendShort(P::LaserLightCommand, 0x01); }
-void CMain::electronicZoomOpen() { sendShort(P::ImageCommand, 0x00); }
-void CMain::electronicZoomClose() { sendShort(P::ImageCommand, 0x01); }
-void CMain::clearFrogOpen() { sendShort(P::ImageCommand, 0x05, 0x03, 0); }
-void CMain::clearFrogClose() { sendShort(P::ImageCommand, 0x06); }
-void CMain::manualFocusOpen() { sendShort(P::ManualFocusCommand, 0x00); }
-void CMain::manualFocusClose() { sendShort(P::ManualFocusCommand, 0x01); }
-void CMain::manualFocusNear() { sendShort(P::ManualFocusCommand, 0x02); }
-void CMain::manualFocusFar() { sendShort(P::ManualFocusCommand, 0x03); }
-void CMain::manualFocusStop() { sendShort(P::ManualFocusCommand, 0x04); }
+void CMain::setHZH(int type) { sendCommand("setHZH", type); }
+void CMain::setWC(int type) { sendCommand("setWC", type); }
+void CMain::continuousDistanceOpen() { sendCommand("continuousDistanceOpen"); }
+void CMain::continuousDistanceClose() { sendCommand("continuousDistanceClose"); }
+void CMain::setRcxZoomTo(int value) { sendCommand("setRcxZoomTo", value); }
+void CMain::osdOpen() { sendCommand("osdOpen"); }
+void CMain::osdClose() { sendCommand("osdClose"); }
+void CMain::trackAutoZoomOpen() { sendCommand("trackAutoZoomOpen"); }
+void CMain::trackAutoZoomClose() { sendCommand("trackAutoZoomClose"); }
+void CMain::laserLightOpen() { sendCommand("laserLightOpen"); }
+void CMain::laserLightClose() { sendCommand("laserLightClose"); }
+void CMain::electronicZoomOpen() { sendCommand("electronicZoomOpen"); }
+void CMain::electronicZoomClose() { sendCommand("electronicZoomClose"); }
+void CMain::clearFrogOpen() { sendCommand("clearFrogOpen"); }
+void CMain::clearFrogClose() { sendCommand("clearFrogClose"); }
+void CMain::manualFocusOpen() { sendCommand("manualFocusOpen"); }
+void CMain::manualFocusClose() { sendCommand("manualFocusClose"); }
+void CMain::manualFocusNear() { sendCommand("manualFocusNear"); }
+void CMain::manualFocusFar() { sendCommand("manualFocusFar"); }
+void CMain::manualFocusStop() { sendCommand("manualFocusStop"); }
 
-void CMain::querySbusData() { sendShort(P::QueryCommand, 0x00); }
-void CMain::queryVersion() { sendShort(P::QueryCommand, 0x02); }
-void CMain::setKjgZoomTo(int value) { sendShort(P::VisibleZoomCommand, 0x00, value, 0); }
-void CMain::setFrequency(int value) { sendShort(P::TelemetryCommand, 0x00, value, 0); }
-void CMain::setProtocl(int type) { sendShort(P::TelemetryCommand, 0x01, type, 0); }
-void CMain::rtspRecovery() { sendShort(P::NetworkCommand, 0x00); }
-void CMain::queryKVN() { sendShort(P::NetworkCommand, 0x01); }
-void CMain::gimbalSetOn() { sendShort(P::GimbalPowerCommand, 0x00); }
-void CMain::gimbalSetOff() { sendShort(P::GimbalPowerCommand, 0x01); }
-void CMain::gimbalSetReboot() { sendShort(P::GimbalPowerCommand, 0x02); }
-void CMain::setFrameSize(int index) { sendShort(P::FrameSizeCommand, 0x00, index, 0); }
-// D1 carries the direction, D2 the step size (0 small, 1 large).
-void CMain::adjust_left(int size) { sendShort(P::AdjustCommand, 0x00, 0x00, size); }
-void CMain::adjust_right(int size) { sendShort(P::AdjustCommand, 0x00, 0x01, size); }
-void CMain::adjust_up(int size) { sendShort(P::AdjustCommand, 0x00, 0x02, size); }
-void CMain::adjust_down(int size) { sendShort(P::AdjustCommand, 0x00, 0x03, size); }
+void CMain::querySbusData() { sendCommand("querySbusData"); }
+void CMain::queryVersion() { sendCommand("queryVersion"); }
+void CMain::setKjgZoomTo(int value) { sendCommand("setKjgZoomTo", value); }
+void CMain::setFrequency(int value) { sendCommand("setFrequency", value); }
+void CMain::setProtocl(int type) { sendCommand("setProtocl", type); }
+void CMain::rtspRecovery() { sendCommand("rtspRecovery"); }
+void CMain::queryKVN() { sendCommand("queryKVN"); }
+void CMain::gimbalSetOn() { sendCommand("gimbalSetOn"); }
+void CMain::gimbalSetOff() { sendCommand("gimbalSetOff"); }
+void CMain::gimbalSetReboot() { sendCommand("gimbalSetReboot"); }
+void CMain::setFrameSize(int index) { sendCommand("setFrameSize", index); }
+void CMain::adjust_left(int size) { sendCommand("adjust_left", size); }
+void CMain::adjust_right(int size) { sendCommand("adjust_right", size); }
+void CMain::adjust_up(int size) { sendCommand("adjust_up", size); }
+void CMain::adjust_down(int size) { sendCommand("adjust_down", size); }
 
 namespace {
 

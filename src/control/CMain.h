@@ -308,7 +308,8 @@ private slots:
 
 private:
     void sendFrame(const QByteArray &frame);
-    void sendShort(quint8 command, quint8 function, int data1 = 0, int data2 = 0);
+    // The short command of PodCommands' table named `name`.
+    void sendCommand(const char *name, int first = 0, int second = 0);
     UpdateSettings updateSettings() const;
     void handleConnectFinished(bool ok, const QString &reason, bool automatic);
     void dispatchReply(const QByteArray &reply);

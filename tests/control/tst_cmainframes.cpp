@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "Invoke.h"
+#include "PodCommands.h"
 #include "PodFrames.h"
 
 #include <QDateTime>
@@ -22,6 +23,7 @@ private slots:
     void timeFrame_data();
     void timeFrame();
     void setTimeUsesTheClock();
+    void everyCommandIsOneOfTheController();
 
 private:
     QByteArray takeReceived(int atLeast);
@@ -216,6 +218,19 @@ void TestCMainFrames::setTimeUsesTheClock()
                          QTime(frame[6], frame[7], frame[8]));
     QVERIFY2(sent.isValid(), frame.toHex(' ').constData());
     QVERIFY(qAbs(before.secsTo(sent)) <= 2);
+}
+
+// Every row of the command table is a method of the controller, once (a
+// method whose row is missing sends nothing, which frames() shows).
+void TestCMainFrames::everyCommandIsOneOfTheController()
+{
+    QSet<QByteArray> names;
+    for (const PodCommands::Short &row : PodCommands::table()) {
+        QVERIFY2(isInvokable(m_main, row.name), row.name);
+        QVERIFY2(!names.contains(row.name), row.name);
+        names.insert(row.name);
+    }
+    QCOMPARE(names.size(), 64);
 }
 
 QTEST_GUILESS_MAIN(TestCMainFrames)
