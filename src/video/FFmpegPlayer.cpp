@@ -247,13 +247,6 @@ void FFmpegPlayer::play()
     m_lastPacketMs = m_clock.elapsed();
     m_wake.wakeAll();
     locker.unlock();
-
-    if (!m_renderTimer) {
-        m_renderTimer = new QTimer(this);
-        m_renderTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_renderTimer, &QTimer::timeout, this, &FFmpegPlayer::renderFrame);
-    }
-    m_renderTimer->start(m_frameInterval);
     if (!m_heartbeatTimer) {
         m_heartbeatTimer = new QTimer(this);
         connect(m_heartbeatTimer, &QTimer::timeout, this, &FFmpegPlayer::checkHeartbeat);
@@ -261,7 +254,7 @@ void FFmpegPlayer::play()
     m_heartbeatTimer->start(1000);
 
     emit playingStateChanged(true);
-    VIDEO_LOG() << "[FFmpegPlayer] 开始播放，渲染间隔:" << m_frameInterval << "ms";
+    VIDEO_LOG() << "[FFmpegPlayer] 开始播放";
 }
 
 void FFmpegPlayer::pause()
@@ -273,8 +266,6 @@ void FFmpegPlayer::pause()
         QMutexLocker locker(&m_mutex);
         m_decodeWanted = false;
     }
-    if (m_renderTimer)
-        m_renderTimer->stop();
     emit playingStateChanged(false);
     VIDEO_LOG() << "[FFmpegPlayer] 暂停播放";
 }
@@ -311,11 +302,6 @@ void FFmpegPlayer::cleanup()
     m_playing = false;
     if (m_heartbeatTimer)
         m_heartbeatTimer->stop();
-    if (m_renderTimer) {
-        m_renderTimer->stop();
-        delete m_renderTimer;
-        m_renderTimer = nullptr;
-    }
     {
         QMutexLocker locker(&m_imageMutex);
         m_currentImage = QImage();
@@ -349,31 +335,27 @@ void FFmpegPlayer::setTimeout(int timeout)
     m_timeout = timeout;
 }
 
-void FFmpegPlayer::setFrameInterval(int msec)
-{
-    m_frameInterval = std::clamp(msec, 1, 1000);
-}
-
 void FFmpegPlayer::setMaxDelay(int maxDelay)
 {
     m_maxDelay = std::max(maxDelay, 0);
 }
 
-void FFmpegPlayer::renderFrame()
-{
-    QImage copy;
-    {
-        QMutexLocker locker(&m_imageMutex);
-        copy = m_currentImage;
-    }
-    if (!copy.isNull())
-        emit frameReady(copy);
-}
-
 void FFmpegPlayer::deliverPicture()
 {
-    m_deliveryPending = false;
-    renderFrame();
+    // The one hand-over of a picture: the newest converted one, once. A
+    // paused player keeps it for the next play().
+    QImage picture;
+    {
+        QMutexLocker locker(&m_imageMutex);
+        m_deliveryPending = false;
+        if (!m_playing || m_currentImage.isNull()
+            || m_currentImage.cacheKey() == m_deliveredKey)
+            return;
+        picture = m_currentImage;
+        m_deliveredKey = picture.cacheKey();
+    }
+    ++m_picturesDelivered;
+    emit frameReady(picture);
 }
 
 void FFmpegPlayer::checkHeartbeat()
@@ -535,6 +517,9 @@ int FFmpegPlayer::openInputOnce(const QByteArray &address, const AVInputFormat *
         return kAllocFailed;
     ctx->interrupt_callback.callback = &FFmpegPlayer::interruptCallback;
     ctx->interrupt_callback.opaque = this;
+    // The forced MPEG-TS demuxer runs without a parser: see applyLowDelay().
+    if (format)
+        ctx->flags |= AVFMT_FLAG_NOPARSE;
     AVDictionary *options = nullptr;
     for (const Option &o : request.options)
         av_dict_set(&options, o.first.constData(), o.second.constData(), 0);
@@ -620,15 +605,15 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openDecoder()
 void FFmpegPlayer::applyLowDelay()
 {
     // An MPEG-TS stream carries one whole picture per PES packet (as
-    // encoders and FFmpeg's own muxer write it). Left alone, the parser
-    // holds each picture until the next one begins, one frame interval;
-    // told that its input is whole, it passes each picture on at once.
-    if (std::strcmp(m_formatCtx->iformat->name, "mpegts") != 0)
-        return;
-    AVCodecParserContext *parser =
-        av_stream_get_parser(m_formatCtx->streams[m_videoStreamIndex]);
-    if (parser)
-        parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    // encoders and FFmpeg's own muxer write it). A parser would hold each
+    // picture until the next one begins, one frame interval; the demuxer
+    // runs without one (openInputOnce) and the joiner mends its cut pieces,
+    // so each picture goes on once its last byte is in.
+    m_joinPieces = (m_formatCtx->flags & AVFMT_FLAG_NOPARSE) != 0;
+    const AVCodecID id = m_formatCtx->streams[m_videoStreamIndex]->codecpar->codec_id;
+    m_joiner = PesPieceJoiner(id == AV_CODEC_ID_H264   ? PesPieceJoiner::Codec::H264
+                              : id == AV_CODEC_ID_HEVC ? PesPieceJoiner::Codec::H265
+                                                       : PesPieceJoiner::Codec::Other);
 }
 
 void FFmpegPlayer::releaseStream()
@@ -639,6 +624,8 @@ void FFmpegPlayer::releaseStream()
         m_decodeStarted = false;
     }
     releaseConversion();
+    m_joiner.reset();
+    m_joinPieces = false;
     m_codecCtx.reset();
     m_formatCtx.reset();
     m_options.reset();
@@ -738,6 +725,17 @@ void FFmpegPlayer::reportConnectionLost(const char *logLine)
 }
 
 void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
+{
+    if (!m_joinPieces) {
+        sendToDecoder(packet, frame);
+        return;
+    }
+    m_joiner.push(packet);
+    while (m_joiner.take(packet))
+        sendToDecoder(packet, frame);
+}
+
+void FFmpegPlayer::sendToDecoder(AVPacket *packet, AVFrame *frame)
 {
     const int sent = avcodec_send_packet(m_codecCtx.get(), packet);
     av_packet_unref(packet);
@@ -862,8 +860,11 @@ void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
         if (m_quitRequested.load() || m_generation.load() != request)
             return;
         m_currentImage = image;
+        ++m_picturesConverted;
+        // One hand-over in flight at a time; it takes the newest picture.
+        if (m_deliveryPending)
+            return;
+        m_deliveryPending = true;
     }
-    // One hand-over in flight at a time; it takes the newest picture.
-    if (!m_deliveryPending.exchange(true))
-        QMetaObject::invokeMethod(this, &FFmpegPlayer::deliverPicture, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &FFmpegPlayer::deliverPicture, Qt::QueuedConnection);
 }

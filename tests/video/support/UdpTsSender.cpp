@@ -44,8 +44,12 @@ QStringList UdpTsSender::arguments() const
     const Options &o = m_options;
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
                      QStringLiteral("-nostats"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi")};
-    if (o.content == Content::AudioOnly) {
+                     QStringLiteral("-re")};
+    if (o.inputFile.isEmpty())
+        args << QStringLiteral("-f") << QStringLiteral("lavfi");
+    if (!o.inputFile.isEmpty()) {
+        args << QStringLiteral("-i") << o.inputFile << QStringLiteral("-c") << QStringLiteral("copy");
+    } else if (o.content == Content::AudioOnly) {
         args << QStringLiteral("-i") << QStringLiteral("sine=frequency=1000:sample_rate=48000")
              << QStringLiteral("-c:a") << QStringLiteral("mp2") << QStringLiteral("-b:a")
              << QStringLiteral("128k");
@@ -69,6 +73,7 @@ QStringList UdpTsSender::arguments() const
     }
     if (o.seconds > 0)
         args << QStringLiteral("-t") << QString::number(o.seconds);
+    args << o.muxerArgs;
     // 1316 = 7 TS packets: one datagram under the loopback and Ethernet MTU.
     args << QStringLiteral("-f") << QStringLiteral("mpegts")
          << QStringLiteral("udp://127.0.0.1:%1?pkt_size=1316").arg(m_port);
