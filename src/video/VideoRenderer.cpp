@@ -29,8 +29,9 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
     connect(m_reconnectTimer, &QTimer::timeout, this, &VideoRenderer::performReconnect);
 
     m_player = new FFmpegPlayer(this);
+    // Direct: the player hands each picture over on this thread, once.
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
     connect(m_player, &FFmpegPlayer::errorRaised, this, &VideoRenderer::onErrorOccurred,
             Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::openFinished, this, &VideoRenderer::onOpenFinished,
@@ -84,7 +85,9 @@ void VideoRenderer::setAutoReconnect(bool enabled)
     if (!enabled && m_reconnectTimer->isActive()) {
         m_reconnectTimer->stop();
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
+        setState(State::Failed);
         VIDEO_LOG() << "[VideoRenderer] 自动重连已禁用";
     }
 }
@@ -122,6 +125,36 @@ void VideoRenderer::setReconnecting(bool reconnecting)
     emit isReconnectingChanged();
 }
 
+void VideoRenderer::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged();
+    update();
+}
+
+int VideoRenderer::pendingRetryInterval() const
+{
+    return m_reconnectTimer->isActive() ? m_reconnectTimer->interval() : -1;
+}
+
+int VideoRenderer::shownAttempt() const
+{
+    // The status names the attempt being made; so does the retry line.
+    const bool attempting = m_reconnectAttempt && m_reconnectAttempt->isRunning();
+    return m_reconnectAttempts + (attempting && !m_slowRetry ? 1 : 0);
+}
+
+void VideoRenderer::emitRestoredAfterLoss()
+{
+    // Only a stream that was lost is restored; a first start is not.
+    if (!m_lostStream)
+        return;
+    m_lostStream = false;
+    emit connectionRestored();
+}
+
 // ------------------------------------------------------------------ painting
 
 namespace {
@@ -151,10 +184,11 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
     painter->setPen(Qt::white);
     painter->setFont(QFont(QStringLiteral("Arial"), statusPoints, QFont::Bold));
     painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter, m_status);
-    if (m_reconnectAttempts >= 1) {
+    const int attempt = shownAttempt();
+    if (attempt >= 1) {
         painter->setFont(QFont(QStringLiteral("Arial"), retryPoints));
         painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom,
-                          QStringLiteral("重试 %1/%2").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts));
+                          QStringLiteral("重试 %1/%2").arg(attempt).arg(m_maxReconnectAttempts));
     }
 }
 
@@ -196,23 +230,17 @@ void VideoRenderer::paint(QPainter *painter)
 
 void VideoRenderer::onFrameReady(const QImage &frame)
 {
-    // The render timer re-sends the picture already shown: nothing to do.
-    if (frame.isNull() || frame.cacheKey() == m_currentFrame.cacheKey())
+    if (frame.isNull())
         return;
-    // The render timer repeats the last picture until the player is stopped;
-    // after a loss such a repeat must not count as a restored stream. While
-    // an attempt stops and re-opens the player, nothing is shown either.
-    if (m_staleFrameKey != 0 && frame.cacheKey() == m_staleFrameKey)
-        return;
-    // Nor does a picture decoded just before the loss and rendered only after
+    // A picture decoded just before the loss and handed over only after
     // it was handled: while no packet has arrived since the loss, the stream
     // is not back, and taking it for back would cancel the pending retry and
     // leave a dead stream showing "播放中".
     if (m_player && m_player->isLossPending())
         return;
+    // While an attempt stops and re-opens the player, nothing is shown.
     if (m_reconnectAttempt)
         return;
-    m_staleFrameKey = 0;
     m_currentFrame = frame;
     update();
     if (m_status != kPlaying) {
@@ -221,8 +249,10 @@ void VideoRenderer::onFrameReady(const QImage &frame)
             m_reconnectTimer->stop();
         setStatus(kPlaying);
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
-        emit connectionRestored();
+        setState(State::Playing);
+        emitRestoredAfterLoss();
     }
 }
 
@@ -241,6 +271,7 @@ void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &err
     if (error.isEmpty() || FFmpegPlayer::isConnectionProblem(kind))
         return;
     setStatus(QStringLiteral("错误: ") + shortenError(error));
+    setState(State::Failed);
     emit errorOccurred(error);
 }
 
@@ -252,14 +283,17 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
         m_wasPlayingBeforeError = true;
         setStatus(kPlaying);
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
-        emit connectionRestored();
+        setState(State::Playing);
+        emitRestoredAfterLoss();
         return;
     }
     if (m_isReconnecting)
         return;
     m_wasPlayingBeforeError = false;
     setStatus(QStringLiteral("已停止"));
+    setState(State::Stopped);
     m_currentFrame = QImage();
     update();
 }
@@ -290,8 +324,10 @@ void VideoRenderer::play()
     VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
     m_reconnectAttempts = 0;
-    m_staleFrameKey = 0;
+    m_slowRetry = false;
+    m_lostStream = false;
     setReconnecting(false);
+    setState(State::Connecting);
 
     // The outcome arrives as onOpenFinished(); nothing here waits for it.
     m_openRequest = m_player->openAsync(m_source);
@@ -305,11 +341,13 @@ void VideoRenderer::onOpenFinished(quint64 request, bool ok)
     if (ok) {
         m_player->play();
         setStatus(kPlaying);
+        setState(State::Playing);
         VIDEO_LOG() << "[VideoRenderer] 播放开始成功";
         return;
     }
     setStatus(QStringLiteral("连接失败"));
     VIDEO_LOG() << "[VideoRenderer] 播放开始失败";
+    setState(m_autoReconnect && m_wasPlayingBeforeError ? State::Reconnecting : State::Failed);
     if (m_autoReconnect && m_wasPlayingBeforeError) {
         m_reconnectAttempts = 1;
         setReconnecting(true);
@@ -325,6 +363,7 @@ void VideoRenderer::pause()
         return;
     m_player->pause();
     setStatus(QStringLiteral("已暂停"));
+    setState(State::Paused);
     VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
 }
 
@@ -335,14 +374,16 @@ void VideoRenderer::stop()
     m_openRequest = 0;
     m_wasPlayingBeforeError = false;
     m_reconnectAttempts = 0;
+    m_slowRetry = false;
+    m_lostStream = false;
     setReconnecting(false);
     if (m_reconnectTimer->isActive())
         m_reconnectTimer->stop();
     if (m_player)
         m_player->stop();
     m_currentFrame = QImage();
-    m_staleFrameKey = 0;
     setStatus(QStringLiteral("已停止"));
+    setState(State::Stopped);
     update();
 }
 
@@ -362,12 +403,6 @@ void VideoRenderer::setTimeout(int timeoutMs)
 {
     if (m_player)
         m_player->setTimeout(timeoutMs);
-}
-
-void VideoRenderer::setFrameInterval(int msec)
-{
-    if (m_player)
-        m_player->setFrameInterval(msec);
 }
 
 void VideoRenderer::setMaxDelay(int maxDelayMs)
@@ -393,16 +428,18 @@ void VideoRenderer::onConnectionLost()
         return;
     }
 
-    m_staleFrameKey = m_currentFrame.isNull() ? 0 : m_currentFrame.cacheKey();
     m_currentFrame = QImage();
+    m_lostStream = true;
     update();
     emit connectionLost();
 
     if (!m_autoReconnect) {
         setStatus(QStringLiteral("连接中断"));
+        setState(State::Failed);
         m_wasPlayingBeforeError = false;
         return;
     }
+    setState(State::Reconnecting);
 
     stopReconnectAttempt();
     m_reconnectAttempts = 1;
@@ -433,27 +470,24 @@ void VideoRenderer::reconnect()
     m_openRequest = 0;
     setReconnecting(true);
     m_reconnectAttempts = 0;
+    m_slowRetry = false;
     performReconnect();
 }
 
 void VideoRenderer::performReconnect()
 {
     VIDEO_LOG() << "[VideoRenderer] performReconnect 被调用，尝试次数:" << m_reconnectAttempts;
-    if (m_reconnectAttempts >= m_maxReconnectAttempts) {
-        setStatus(QStringLiteral("重连失败，已达最大重试次数"));
-        setReconnecting(false);
-        m_wasPlayingBeforeError = false;
-        m_reconnectAttempts = 0;
+    if (m_reconnectAttempts >= m_maxReconnectAttempts && !m_slowRetry) {
+        // The maximum was lowered below the attempts already made.
+        startSlowRetry();
         return;
     }
     if (!m_player) {
         setStatus(QStringLiteral("错误: 播放器未初始化"));
         setReconnecting(false);
+        setState(State::Failed);
         return;
     }
-    setStatus(QStringLiteral("重连中... (%1/%2)")
-                  .arg(m_reconnectAttempts + 1)
-                  .arg(m_maxReconnectAttempts));
     stopReconnectAttempt();
 
     auto *attempt = new ReconnectAttempt(m_player, m_source, m_reconnectAttempts, this);
@@ -465,6 +499,11 @@ void VideoRenderer::performReconnect()
             [this, attempt] { onReconnectAttemptFinished(attempt); });
     m_reconnectAttempt = attempt;
     attempt->start();
+    if (m_slowRetry)
+        setStatus(tr("重连中... (每%1秒一次)").arg(kSlowRetryMs / 1000));
+    else
+        setStatus(QStringLiteral("重连中... (%1/%2)").arg(shownAttempt()).arg(m_maxReconnectAttempts));
+    setState(m_slowRetry ? State::RetryingSlowly : State::Reconnecting);
 }
 
 void VideoRenderer::onReconnectSuccess()
@@ -473,23 +512,27 @@ void VideoRenderer::onReconnectSuccess()
     if (m_player)
         m_player->play();
     m_reconnectAttempts = 0;
-    m_staleFrameKey = 0;
+    m_slowRetry = false;
     setReconnecting(false);
     setStatus(QStringLiteral("重连成功"));
-    emit connectionRestored();
+    setState(State::Playing);
+    emitRestoredAfterLoss();
     m_wasPlayingBeforeError = true;
 }
 
 void VideoRenderer::onReconnectFailed()
 {
     VIDEO_LOG() << "[VideoRenderer] 重连失败，尝试次数:" << m_reconnectAttempts;
+    if (m_slowRetry) {
+        startSlowRetry();
+        return;
+    }
     m_reconnectAttempts += 1;
     if (m_reconnectAttempts >= m_maxReconnectAttempts) {
-        setReconnecting(false);
-        setStatus(QStringLiteral("重连失败，已达最大重试次数"));
+        // Said once; the stream may still come back, so the attempts go on
+        // at a slow pace until play(), stop() or reconnect().
         emit errorOccurred(QStringLiteral("重连失败，已达最大重试次数"));
-        m_wasPlayingBeforeError = false;
-        m_reconnectAttempts = 0;
+        startSlowRetry();
         return;
     }
     const int d = m_reconnectInterval;
@@ -498,6 +541,17 @@ void VideoRenderer::onReconnectFailed()
                   .arg(m_reconnectAttempts)
                   .arg(m_maxReconnectAttempts));
     m_reconnectTimer->start(d);
+}
+
+void VideoRenderer::startSlowRetry()
+{
+    m_slowRetry = true;
+    m_reconnectAttempts = m_maxReconnectAttempts;
+    if (!m_isReconnecting)
+        setReconnecting(true);
+    setStatus(tr("重连失败，已达最大重试次数，%1秒后再试...").arg(kSlowRetryMs / 1000));
+    setState(State::RetryingSlowly);
+    m_reconnectTimer->start(kSlowRetryMs);
 }
 
 void VideoRenderer::onReconnectAttemptFinished(ReconnectAttempt *attempt)

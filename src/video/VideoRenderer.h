@@ -29,6 +29,25 @@ class VideoRenderer : public QQuickPaintedItem
     Q_PROPERTY(int reconnectInterval READ reconnectInterval WRITE setReconnectInterval NOTIFY reconnectIntervalChanged)
     Q_PROPERTY(int maxReconnectAttempts READ maxReconnectAttempts WRITE setMaxReconnectAttempts NOTIFY maxReconnectAttemptsChanged)
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+
+public:
+    // What the item is doing, for the interface to decide on; `status` is
+    // the text for people.
+    enum class State {
+        Idle,           // never started ("就绪")
+        Connecting,     // play() waits for the open
+        Playing,
+        Paused,
+        Reconnecting,   // waiting for or making one of the counted attempts
+        RetryingSlowly, // the attempts ran out: one more every kSlowRetryMs
+        Stopped,
+        Failed,         // an error shown, or a loss without auto-reconnect
+    };
+    Q_ENUM(State)
+
+    // The pace of attempts once maxReconnectAttempts have failed.
+    static constexpr int kSlowRetryMs = 30000;
 
 signals:
     void sourceChanged();
@@ -41,6 +60,7 @@ signals:
     void connectionLost();
     void connectionRestored();
     void isReconnectingChanged();
+    void stateChanged();
 
 public:
     explicit VideoRenderer(QQuickItem *parent = nullptr);
@@ -60,6 +80,12 @@ public:
     void setMaxReconnectAttempts(int attempts);
     bool isReconnecting() const { return m_isReconnecting; }
     int reconnectAttempts() const { return m_reconnectAttempts; }
+    State state() const { return m_state; }
+    // The interval the reconnect timer was armed with, or -1 when no retry
+    // is pending.
+    int pendingRetryInterval() const;
+    // The attempt number both the status and the retry line show.
+    int shownAttempt() const;
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -68,7 +94,6 @@ public:
     Q_INVOKABLE void setBufferSize(int size);
     Q_INVOKABLE void setRtspTransport(const QString &transport);
     Q_INVOKABLE void setTimeout(int timeoutMs);
-    Q_INVOKABLE void setFrameInterval(int msec);
     Q_INVOKABLE void setMaxDelay(int maxDelayMs);
 
     // The error as the status line shows it (at most 50 characters).
@@ -89,6 +114,9 @@ private:
     void paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
                      int retryPoints) const;
     void setReconnecting(bool reconnecting);
+    void setState(State state);
+    void emitRestoredAfterLoss();
+    void startSlowRetry();
     void stopReconnectAttempt();
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
@@ -104,8 +132,8 @@ private:
     bool m_wasPlayingBeforeError = false;
     bool m_isReconnecting = false;
     QPointer<ReconnectAttempt> m_reconnectAttempt; // the running attempt, if any
+    State m_state = State::Idle;
+    bool m_slowRetry = false;   // the counted attempts have run out
+    bool m_lostStream = false;  // a loss or failed start not yet followed by pictures
     quint64 m_openRequest = 0; // the open of play() whose outcome is awaited; 0: none
-    // Picture shown when the stream was lost; the render timer repeats it
-    // until the player is stopped, and a repeat is no sign of recovery.
-    qint64 m_staleFrameKey = 0;
 };

@@ -82,6 +82,7 @@ private slots:
     void lossWithoutAutoReconnect();
     void stopCancelsAPendingRetry();
     void stopCancelsARunningAttempt();
+    void stoppedPaintsLikeNeverPlayed();
     void stopWhileTheWorkerWaitsForTheGuiThread();
     void reconnectWithEmptySourceEndsTheWait();
     void silentUdpSourceIsNoShownError();
@@ -128,7 +129,7 @@ void tst_VideoRenderer::painting()
     QSignalSpy restored(item, &VideoRenderer::connectionRestored);
     QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
     QCOMPARE(item->status(), QStringLiteral("播放中"));
-    QCOMPARE(restored.count(), 1);
+    QCOMPARE(restored.count(), 0); // nothing was lost
     grab(window, &img);
     img.save(QStringLiteral("/tmp/video_paint_playing.png"));
     // Drawn rows: 400 / (16/9) = 225 high, from 87.5 to 312.5.
@@ -141,7 +142,7 @@ void tst_VideoRenderer::painting()
 
     // The same picture again only repaints.
     QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
-    QCOMPARE(restored.count(), 1);
+    QCOMPARE(restored.count(), 0);
 
     // Any other status darkens the picture (black at alpha 150) and shows it.
     QVERIFY(QMetaObject::invokeMethod(item, "onErrorOccurred",
@@ -315,22 +316,38 @@ void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     StatusLog log(&item);
     item.play();
+    const QString slow = QStringLiteral("重连失败，已达最大重试次数，30秒后再试...");
     QTRY_VERIFY(item.isReconnecting());
-    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QCOMPARE(item.state(), VideoRenderer::State::Reconnecting);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), slow, 10000);
     QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败", "连接失败，1秒后重试...",
-                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+                                     "重连中... (2/2)", slow}));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("重连失败，已达最大重试次数"));
     QCOMPARE(lost.count(), 0);
-    QVERIFY(!item.isReconnecting());
-    QCOMPARE(item.reconnectAttempts(), 0);
+    // The attempts go on, slowly, and say so.
+    QVERIFY(item.isReconnecting());
+    QCOMPARE(item.state(), VideoRenderer::State::RetryingSlowly);
+    QCOMPARE(item.pendingRetryInterval(), VideoRenderer::kSlowRetryMs);
+    QCOMPARE(item.pendingRetryInterval(), 30000);
+    QCOMPARE(item.shownAttempt(), 2);
 
     // Manual reconnection with maximum 2 makes two attempts, 1/2 and 2/2.
     log.texts.clear();
     item.reconnect();
-    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), slow, 10000);
     QCOMPARE(log.texts, QStringList({"重连中... (1/2)", "重连失败，1秒后重试... (1/2)",
-                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+                                     "重连中... (2/2)", slow}));
+    QCOMPARE(errors.count(), 2);
+
+    // play() (what applying the same address does) starts again at once.
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("正在连接..."));
+    QCOMPARE(item.state(), VideoRenderer::State::Connecting);
+    QCOMPARE(item.shownAttempt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("连接失败，1秒后重试..."), 5000);
+    item.stop();
+    QCOMPARE(item.pendingRetryInterval(), -1);
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
 }
 
@@ -368,7 +385,7 @@ void tst_VideoRenderer::lossAndRecovery()
     QVERIFY2(attemptAt > 0, qPrintable(log.texts.join(QLatin1Char('|'))));
     QCOMPARE(log.texts.mid(attemptAt - 1),
              QStringList({"连接中断，1秒后重连...", "重连中... (2/100)", "重连成功", "播放中"}));
-    QCOMPARE(restored.count(), 2); // from the success and from the restart
+    QCOMPARE(restored.count(), 1); // once, though both the success and the restart follow
     QVERIFY(!item.isReconnecting());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(item.reconnectAttempts(), 0);
@@ -418,7 +435,7 @@ void tst_VideoRenderer::rtspLossAndRecovery()
              QStringList({"重连成功", "播放中"}));
     QVERIFY2(log.texts.at(log.texts.size() - 3).startsWith(QStringLiteral("重连中... (")),
              qPrintable(log.texts.join(QLatin1Char('|'))));
-    QCOMPARE(restored.count(), 2);
+    QCOMPARE(restored.count(), 1);
     QCOMPARE(lost.count(), 1);
     QVERIFY(!item.isReconnecting());
     frames.clear();
@@ -480,13 +497,15 @@ void tst_VideoRenderer::lossWithoutAutoReconnect()
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     item.play();
     QTRY_VERIFY(item.isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(restored.count() >= 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 5000);
+    QCOMPARE(restored.count(), 0); // a first start restores nothing
     QTest::qWait(300);
     sender.stop();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
     restored.clear();
     QTest::qWait(1500);
     QCOMPARE(item.status(), QStringLiteral("连接中断"));
+    QCOMPARE(item.state(), VideoRenderer::State::Failed);
     QCOMPARE(restored.count(), 0);
     QVERIFY(!item.isReconnecting());
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] performReconnect")), 0);
@@ -509,6 +528,43 @@ void tst_VideoRenderer::stopCancelsAPendingRetry()
 // A silent RTSP server keeps the attempt's open busy for its 0.5 s time-out;
 // stop() during the attempt's settling pause cancels it: it never opens and
 // its outcome never arrives. A later attempt runs normally.
+// After stop() nothing of the stream before it shows: not its picture, not
+// its retry count. The item paints what a never-played item paints once
+// stopped.
+void tst_VideoRenderer::stoppedPaintsLikeNeverPlayed()
+{
+    QQuickWindow played;
+    QQuickWindow fresh;
+    VideoRenderer *items[2];
+    QQuickWindow *windows[2] = {&played, &fresh};
+    for (int i = 0; i < 2; ++i) {
+        windows[i]->resize(320, 240);
+        items[i] = new VideoRenderer(windows[i]->contentItem());
+        items[i]->setSize(QSizeF(320, 240));
+        windows[i]->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows[i]));
+    }
+    VideoRenderer *item = items[0];
+    item->setReconnectInterval(60000);
+    item->setSource(RefusingPort::rtspUrl());
+    item->play();
+    QTRY_COMPARE_WITH_TIMEOUT(item->status(), QStringLiteral("连接失败，60秒后重试..."), 5000);
+    QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady",
+                                      Q_ARG(QImage, testPicture(320, 240, Qt::blue))));
+    QVERIFY(QMetaObject::invokeMethod(item, "onReconnectFailed"));
+    QCOMPARE(item->shownAttempt(), 1);
+    item->stop();
+    items[1]->stop();
+    QCOMPARE(item->state(), VideoRenderer::State::Stopped);
+    QCOMPARE(items[1]->state(), VideoRenderer::State::Stopped);
+    QImage after;
+    QImage never;
+    grab(played, &after);
+    grab(fresh, &never);
+    after.save(QStringLiteral("/tmp/video_paint_stopped.png"));
+    QCOMPARE(after, never);
+}
+
 void tst_VideoRenderer::stopCancelsARunningAttempt()
 {
     SilentServer silent;
