@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import VideoRenderer
 
 // The settings drawer: a column of page buttons on the left and the current
 // page beside it. A page is rebuilt each time it is selected, so whatever it
@@ -154,7 +155,7 @@ Rectangle {
     // A stream address the video can open: rtsp:// or udp:// and something
     // after it, without blanks.
     function isValidStreamUrl(url) {
-        return typeof url === "string" && /^(rtsp|udp):\/\/\S+$/i.test(url)
+        return typeof url === "string" && StreamAddress.isValid(url)
     }
 
     // --- go to angles ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "StreamAddress.h"
 #include "VideoRenderer.h"
 
 #include <QtQml>
@@ -7,4 +8,8 @@
 void registerQmlTypes()
 {
     qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
+    qmlRegisterSingletonType<StreamAddress>("VideoRenderer", 1, 0, "StreamAddress",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                return new StreamAddress;
+                                            });
 }

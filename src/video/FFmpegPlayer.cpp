@@ -1,6 +1,8 @@
 #include "FFmpegPlayer.h"
 
 #include "FfmpegLog.h"
+#include "HostResolver.h"
+#include "StreamAddress.h"
 #include "VideoLog.h"
 
 #include <QMutexLocker>
@@ -16,6 +18,7 @@ extern "C" {
 }
 
 #include <QDeadlineTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +36,8 @@ constexpr qint64 kUdpTimeoutUs = 10000000;
 // libavformat still held when its socket timed out.
 constexpr qint64 kLeftoverReadMs = 2000;
 constexpr int kSecondProbeWaitMs = 1000;
+// The longest wait for a host name's address.
+constexpr int kResolveTimeoutMs = 10000;
 // Decoded pictures waiting for the convert thread. Two cover a conversion
 // that ends late once; more would only show older pictures later.
 constexpr size_t kConvertQueueLimit = 2;
@@ -177,6 +182,8 @@ QList<FFmpegPlayer::Option> FFmpegPlayer::optionsFor(const QString &url, int buf
         options = {{"buffer_size", QByteArray::number(bufferSize)},
                    {"timeout", QByteArray::number(timeout)}};
     }
+    // No source may make FFmpeg open a local file or another protocol.
+    options.append({"protocol_whitelist", StreamAddress::protocolWhitelist(url)});
     return options;
 }
 
@@ -498,14 +505,39 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openStream(const OpenRequest 
     if (isUdpUrl(request.url))
         m_openDeadline = av_gettime_relative() + kUdpTimeoutUs;
 
-    if (auto failure = openInput(request))
+    OpenRequest resolved = request;
+    if (auto failure = resolveHost(&resolved))
         return failure;
-    if (auto failure = probeVideoStream(request))
+    if (auto failure = openInput(resolved))
+        return failure;
+    if (auto failure = probeVideoStream(resolved))
         return failure;
     if (auto failure = openDecoder())
         return failure;
     applyLowDelay();
     VIDEO_LOG() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
+    return std::nullopt;
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::resolveHost(OpenRequest *request)
+{
+    // FFmpeg's own lookup would run on this thread, where nothing can cut
+    // it short; a name is resolved aside and FFmpeg given the address.
+    if (!isUdpUrl(request->url) && !isRtspUrl(request->url))
+        return std::nullopt;
+    const QString host = QUrl(request->url).host();
+    if (host.isEmpty())
+        return std::nullopt;
+    const HostResolver::Result r =
+        HostResolver::resolve(host, [this] { return cancelled(); }, kResolveTimeoutMs);
+    if (r.address.isEmpty()) {
+        const QString text = QStringLiteral("%1: %2").arg(host, r.error);
+        if (isUdpUrl(request->url))
+            return Failure{Error::OpenUdp, QStringLiteral("无法打开UDP流: %1").arg(text)};
+        return Failure{Error::OpenStream, QStringLiteral("无法打开视频流: %1").arg(text)};
+    }
+    if (r.address != host)
+        request->url = StreamAddress::withHost(request->url, r.address);
     return std::nullopt;
 }
 

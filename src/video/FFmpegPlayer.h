@@ -183,6 +183,7 @@ private:
     Work waitForWork(std::optional<OpenRequest> *open);
     void runOpen(const OpenRequest &request);
     std::optional<Failure> openStream(const OpenRequest &request);
+    std::optional<Failure> resolveHost(OpenRequest *request);
     std::optional<Failure> openInput(const OpenRequest &request);
     int openInputOnce(const QByteArray &address, const AVInputFormat *format,
                       const OpenRequest &request);

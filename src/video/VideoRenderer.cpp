@@ -2,6 +2,7 @@
 
 #include "FfmpegLog.h"
 #include "ReconnectAttempt.h"
+#include "StreamAddress.h"
 #include "VideoLog.h"
 
 #include <QFont>
@@ -314,6 +315,21 @@ void VideoRenderer::play()
     }
     if (m_player->isPlaying()) {
         VIDEO_LOG() << "[VideoRenderer] 已经在播放中";
+        return;
+    }
+    // The settings file is checked as a typed address is.
+    const StreamAddress::Refusal refusal = StreamAddress::parse(m_source).refusal;
+    if (refusal != StreamAddress::Refusal::None) {
+        const QString why = StreamAddress::refusalText(refusal, false);
+        if (m_reconnectTimer->isActive())
+            m_reconnectTimer->stop();
+        stopReconnectAttempt();
+        m_reconnectAttempts = 0;
+        m_slowRetry = false;
+        setReconnecting(false);
+        setStatus(QStringLiteral("错误: ") + why);
+        setState(State::Failed);
+        emit errorOccurred(why);
         return;
     }
     if (m_reconnectTimer->isActive())

@@ -324,11 +324,11 @@ void tst_FFmpegPlayer::optionTable_data()
     const QString rtspDefaults =
         QStringLiteral("rtsp_transport=udp;%1=3000000;buffer_size=1572864;max_delay=10000;"
                        "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
-                       "analyzeduration=500000;framedrop=1")
+                       "analyzeduration=500000;framedrop=1;protocol_whitelist=rtsp,rtp,udp,tcp")
             .arg(t);
     const QString udpFixed =
         QStringLiteral("buffer_size=8192000;rcvbuf=16777216;timeout=10000000;reuse=1;"
-                       "probesize=10000000;analyzeduration=5000000");
+                       "probesize=10000000;analyzeduration=5000000;protocol_whitelist=udp");
 
     QTest::newRow("rtsp defaults") << "rtsp://127.0.0.1:8554/live0" << 1572864 << "udp"
                                    << 3000000 << 10000 << rtspDefaults;
@@ -340,7 +340,7 @@ void tst_FFmpegPlayer::optionTable_data()
         << "rtsp://127.0.0.1/x" << 65536 << "tcp" << 500000 << 0
         << QStringLiteral("rtsp_transport=tcp;%1=500000;buffer_size=65536;max_delay=0;"
                           "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
-                          "analyzeduration=500000;framedrop=1")
+                          "analyzeduration=500000;framedrop=1;protocol_whitelist=rtsp,rtp,udp,tcp")
                .arg(t);
     QTest::newRow("udp ignores tunables") << "udp://127.0.0.1:5000" << 1 << "tcp" << 1 << 1
                                           << udpFixed;
@@ -349,13 +349,13 @@ void tst_FFmpegPlayer::optionTable_data()
     QTest::newRow("udp mixed case") << "uDp://127.0.0.1:5000" << 1572864 << "udp" << 3000000
                                     << 10000 << udpFixed;
     QTest::newRow("other") << "http://127.0.0.1/a.ts" << 1572864 << "udp" << 3000000 << 10000
-                           << "buffer_size=1572864;timeout=3000000";
+                           << "buffer_size=1572864;timeout=3000000;protocol_whitelist=http";
     QTest::newRow("file path") << "/tmp/clip.ts" << 4096 << "udp" << 250 << 10000
-                               << "buffer_size=4096;timeout=250";
+                               << "buffer_size=4096;timeout=250;protocol_whitelist=file";
     QTest::newRow("prefix only inside") << "x-rtsp://host" << 7 << "udp" << 8 << 10000
-                                        << "buffer_size=7;timeout=8";
+                                        << "buffer_size=7;timeout=8;protocol_whitelist=x-rtsp";
     QTest::newRow("empty") << "" << 1572864 << "udp" << 3000000 << 10000
-                           << "buffer_size=1572864;timeout=3000000";
+                           << "buffer_size=1572864;timeout=3000000;protocol_whitelist=file";
 }
 
 void tst_FFmpegPlayer::optionTable()
