@@ -44,6 +44,9 @@ QByteArray openGlRenderer()
 
 void chooseBeforeFirstWindow()
 {
+    // Read by Qt at a window's first update request.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(kUpdateIdleMs));
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
     const QByteArray renderer = openGlRenderer();

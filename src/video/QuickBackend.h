@@ -7,6 +7,9 @@
 // Xvfb), the scene graph's software adaptation costs the CPU several times
 // less per video picture than OpenGL emulated on it, so it is chosen and
 // said so in one log line. A QT_QUICK_BACKEND set by the user always wins.
+// A repaint is also asked for without Qt's update-request idle wait (5 ms
+// by default, about 7 ms of every picture's way to the screen), unless the
+// user set QT_QPA_UPDATE_IDLE_TIME.
 // Threading: GUI thread, after the QGuiApplication is made and before any
 // QQuickWindow.
 namespace QuickBackend {
@@ -17,5 +20,8 @@ bool isSoftwareRenderer(const QByteArray &renderer);
 // Probes the OpenGL renderer and picks the software adaptation when it is
 // software; does nothing when QT_QUICK_BACKEND is set.
 void chooseBeforeFirstWindow();
+
+// The update-request idle wait chooseBeforeFirstWindow() sets, milliseconds.
+constexpr int kUpdateIdleMs = 0;
 
 } // namespace QuickBackend

@@ -90,6 +90,7 @@ private slots:
     void logLinesCarryNoQuotes();
     void softwareRenderers_data();
     void softwareRenderers();
+    void repaintWithoutTheIdleWait();
 
 private:
     void grab(QQuickWindow &w, QImage *out);
@@ -719,6 +720,26 @@ void tst_VideoRenderer::softwareRenderers()
     QFETCH(QByteArray, renderer);
     QFETCH(bool, software);
     QCOMPARE(QuickBackend::isSoftwareRenderer(renderer), software);
+}
+
+void tst_VideoRenderer::repaintWithoutTheIdleWait()
+{
+    const QByteArray saved = qgetenv("QT_QPA_UPDATE_IDLE_TIME");
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    qputenv("QT_QUICK_BACKEND", "software"); // no probe: only the wait is looked at
+    qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+    QuickBackend::chooseBeforeFirstWindow();
+    QCOMPARE(qEnvironmentVariableIntValue("QT_QPA_UPDATE_IDLE_TIME"), QuickBackend::kUpdateIdleMs);
+    QCOMPARE(QuickBackend::kUpdateIdleMs, 0);
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "3"); // the user's value wins
+    QuickBackend::chooseBeforeFirstWindow();
+    QCOMPARE(qgetenv("QT_QPA_UPDATE_IDLE_TIME"), QByteArray("3"));
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", saved);
+    if (saved.isNull())
+        qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+    qputenv("QT_QUICK_BACKEND", backend);
+    if (backend.isNull())
+        qunsetenv("QT_QUICK_BACKEND");
 }
 
 QTEST_MAIN(tst_VideoRenderer)
