@@ -21,6 +21,7 @@ extern "C" {
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -345,6 +346,29 @@ void FFmpegPlayer::setTimeout(int timeout)
 void FFmpegPlayer::setMaxDelay(int maxDelay)
 {
     m_maxDelay = std::max(maxDelay, 0);
+}
+
+void FFmpegPlayer::setTargetArea(const QSize &pixels)
+{
+    const QSize a = pixels.isValid() ? pixels : QSize(0, 0);
+    m_targetArea = (quint64(quint32(a.width())) << 32) | quint32(a.height());
+}
+
+QSize FFmpegPlayer::targetArea() const
+{
+    const quint64 v = m_targetArea.load();
+    return QSize(int(v >> 32), int(v & 0xffffffffu));
+}
+
+QSize FFmpegPlayer::convertedSize(const QSize &picture, const QSize &area)
+{
+    if (area.isEmpty() || picture.isEmpty()
+        || (picture.width() <= area.width() && picture.height() <= area.height()))
+        return picture;
+    const double f = std::min(double(area.width()) / picture.width(),
+                              double(area.height()) / picture.height());
+    const QSize fitted(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)));
+    return fitted.boundedTo(area).expandedTo(QSize(1, 1));
 }
 
 void FFmpegPlayer::deliverPicture()
@@ -861,15 +885,16 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
 {
     if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
         return QImage();
+    const QSize out = convertedSize(QSize(frame->width, frame->height), targetArea());
     m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
                                         static_cast<AVPixelFormat>(frame->format),
-                                        frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                        out.width(), out.height(), AV_PIX_FMT_BGRA,
                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_swsCtx) {
         VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
         return QImage();
     }
-    QImage *buffer = freeBuffer(frame->width, frame->height);
+    QImage *buffer = freeBuffer(out.width(), out.height());
     if (buffer->isNull())
         return QImage();
     uint8_t *dst[4] = {buffer->bits(), nullptr, nullptr, nullptr};

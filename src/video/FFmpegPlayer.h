@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QWaitCondition>
 
@@ -120,6 +121,13 @@ public:
     void setRtspTransport(const QString &transport);
     void setTimeout(int timeout);
     void setMaxDelay(int maxDelay);
+    // The size, in pixels, that pictures are painted at most: a larger
+    // picture is converted straight to the size that fits into it (aspect
+    // kept). An empty size converts every picture whole. Any thread.
+    void setTargetArea(const QSize &pixels);
+    QSize targetArea() const;
+    // The size a picture of `picture` pixels is converted to for `area`. Pure.
+    static QSize convertedSize(const QSize &picture, const QSize &area);
 
     int bufferSize() const { return m_bufferSize; }
     QString rtspTransport() const { return m_rtspTransport; }
@@ -254,6 +262,7 @@ private:
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_quitRequested{false};
     std::atomic<qint64> m_lastPacketMs{0}; // on m_clock; 0: none yet
+    std::atomic<quint64> m_targetArea{0}; // width << 32 | height
     std::atomic<quint64> m_picturesConverted{0};
     std::atomic<quint64> m_picturesDelivered{0};
     // On m_clock, microseconds, after which the interrupt callback aborts;

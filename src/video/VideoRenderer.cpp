@@ -3,12 +3,16 @@
 #include "FfmpegLog.h"
 #include "ReconnectAttempt.h"
 #include "StreamAddress.h"
+#include "VideoNode.h"
 #include "VideoLog.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QTime>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -17,13 +21,10 @@ const QString kPlaying = QStringLiteral("播放中");
 } // namespace
 
 VideoRenderer::VideoRenderer(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , m_status(QStringLiteral("就绪"))
 {
-    setRenderTarget(QQuickPaintedItem::FramebufferObject);
-    setPerformanceHint(QQuickPaintedItem::FastFBOResizing, true);
-    setAntialiasing(false);
-    setOpaquePainting(true);
+    setFlag(ItemHasContents, true);
 
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
@@ -163,6 +164,8 @@ namespace {
 // The picture's rectangle fitted into the item, centred, aspect kept.
 QRectF fittedRect(const QRectF &item, const QSizeF &picture)
 {
+    if (picture.isEmpty() || item.isEmpty())
+        return item;
     const qreal aspect = picture.width() / picture.height();
     QRectF t = item;
     if (aspect > t.width() / t.height()) {
@@ -175,6 +178,20 @@ QRectF fittedRect(const QRectF &item, const QSizeF &picture)
         t.setWidth(w);
     }
     return t;
+}
+
+// The same for a picture the converter may have made the painted size
+// already: within a pixel of it, the picture is drawn at its own size.
+QRectF fittedRect(const QRectF &item, const QImage &picture)
+{
+    const qreal dpr = picture.devicePixelRatio();
+    const QSizeF own = QSizeF(picture.size()) / dpr;
+    const QRectF t = fittedRect(item, own);
+    if (qAbs(t.width() - own.width()) >= 1.0 || qAbs(t.height() - own.height()) >= 1.0)
+        return t;
+    const QPointF topLeft(std::round(t.center().x() - own.width() / 2),
+                          std::round(t.center().y() - own.height() / 2));
+    return QRectF(topLeft, own);
 }
 
 } // namespace
@@ -193,38 +210,75 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
     }
 }
 
-void VideoRenderer::paint(QPainter *painter)
+QString VideoRenderer::overlayKey(const QRectF &area) const
 {
-    const QRectF r = boundingRect();
-    if (m_currentFrame.isNull()) {
-        painter->fillRect(r, Qt::black);
-        if (!m_status.isEmpty())
-            paintStatus(painter, QRectF(r.toRect()), 16, 12);
-        return;
-    }
+    // Over a playing picture nothing; with no picture and no text nothing.
+    const bool overPicture = !m_currentFrame.isNull();
+    if ((overPicture && m_status == kPlaying) || (!overPicture && m_status.isEmpty()))
+        return QString();
+    return QStringLiteral("%1|%2|%3|%4x%5|%6")
+        .arg(m_status)
+        .arg(shownAttempt())
+        .arg(m_maxReconnectAttempts)
+        .arg(area.width())
+        .arg(area.height())
+        .arg(overPicture ? 1 : 0);
+}
 
-    const QRectF s = m_currentFrame.rect();
-    const QRectF t = fittedRect(r, s.size());
-    // Only the bars around the picture are black: the picture covers the
-    // rest, so filling it first would write every pixel twice.
-    painter->fillRect(QRectF(r.left(), r.top(), r.width(), t.top() - r.top()), Qt::black);
-    painter->fillRect(QRectF(r.left(), t.bottom(), r.width(), r.bottom() - t.bottom()), Qt::black);
-    painter->fillRect(QRectF(r.left(), t.top(), t.left() - r.left(), t.height()), Qt::black);
-    painter->fillRect(QRectF(t.right(), t.top(), r.right() - t.right(), t.height()), Qt::black);
-    // Nearest-pixel scaling: the cheapest transform, and it keeps edges
-    // sharp; a picture that fits exactly is copied as it is.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (t.size() == s.size())
-        painter->drawImage(t.topLeft(), m_currentFrame);
+QImage VideoRenderer::overlayImage(const QRectF &area, qreal dpr) const
+{
+    // Drawn only when the status, the count or the size changes.
+    const QSize pixels = (area.size() * dpr).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    const bool overPicture = !m_currentFrame.isNull();
+    image.fill(overPicture ? QColor(0, 0, 0, 150) : QColor(Qt::transparent));
+    QPainter painter(&image);
+    const QRectF local(QPointF(0, 0), area.size());
+    if (overPicture)
+        paintStatus(&painter, local, 14, 10);
     else
-        painter->drawImage(t, m_currentFrame, s);
+        paintStatus(&painter, QRectF(local.toRect()), 16, 12);
+    return image;
+}
 
-    if (m_status == kPlaying)
-        return;
-    painter->setBrush(QColor(0, 0, 0, 150));
-    painter->setPen(Qt::NoPen);
-    painter->drawRect(t);
-    paintStatus(painter, t, 14, 10);
+QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<VideoNode *>(old);
+    if (!node)
+        node = new VideoNode(window());
+    const QRectF r = boundingRect();
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    // On whole device pixels, so that picture, bars and overlay meet exactly.
+    const QRectF f = m_currentFrame.isNull() ? r : fittedRect(r, m_currentFrame);
+    const QRectF t(QPointF(std::round(f.left() * dpr), std::round(f.top() * dpr)) / dpr,
+                   QPointF(std::round(f.right() * dpr), std::round(f.bottom() * dpr)) / dpr);
+    node->setPicture(r, m_currentFrame, t);
+    node->setOverlay(overlayKey(t), t, [this, &t, dpr] { return overlayImage(t, dpr); });
+    return node;
+}
+
+void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        updateTargetArea();
+}
+
+void VideoRenderer::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        updateTargetArea();
+}
+
+void VideoRenderer::updateTargetArea()
+{
+    // A picture larger than the item is converted straight to the size it
+    // is painted at, so nothing is scaled twice.
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (m_player)
+        m_player->setTargetArea((size() * dpr).toSize());
 }
 
 // --------------------------------------------------------------- player side

@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 
 class ReconnectAttempt;
@@ -17,9 +17,9 @@ class QTimer;
 // its decode thread and answers with openFinished.
 //
 // Threading: the item, its slots and its reconnect attempts live on the GUI
-// thread; paint() runs on the scene graph's thread while the GUI thread is
-// blocked in synchronisation. The player's signals arrive queued. No lock.
-class VideoRenderer : public QQuickPaintedItem
+// thread; updatePaintNode() runs on the scene graph's thread while the GUI
+// thread is blocked in synchronisation, and reads the item's fields then. The player's signals arrive queued. No lock.
+class VideoRenderer : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
@@ -66,7 +66,6 @@ public:
     explicit VideoRenderer(QQuickItem *parent = nullptr);
     ~VideoRenderer() override;
 
-    void paint(QPainter *painter) override;
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
@@ -109,8 +108,16 @@ private slots:
     void onReconnectFailed();
     void onOpenFinished(quint64 request, bool ok);
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     void setStatus(const QString &text);
+    QString overlayKey(const QRectF &area) const;
+    QImage overlayImage(const QRectF &area, qreal dpr) const;
+    void updateTargetArea();
     void paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
                      int retryPoints) const;
     void setReconnecting(bool reconnecting);

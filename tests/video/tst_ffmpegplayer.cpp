@@ -260,6 +260,9 @@ private slots:
 
     void decodeOutlivesTheOpenBudget();
     void pictureSizeChangeRebuildsTheConverter();
+    void convertedSize_data();
+    void convertedSize();
+    void targetAreaScalesTheConversion();
     void noPictureOfAnEndedStream_data();
     void noPictureOfAnEndedStream();
     void secondUdpProbeFindsTheVideo();
@@ -576,6 +579,49 @@ void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
 // Pictures are converted on a thread of their own, behind the decoder: one
 // still on its way when the stream ends must not reach the owner, neither
 // after stop() nor as the first picture of the next source.
+void tst_FFmpegPlayer::convertedSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("converted");
+    QTest::newRow("no area") << QSize(1920, 1080) << QSize() << QSize(1920, 1080);
+    QTest::newRow("larger area") << QSize(1280, 720) << QSize(1920, 1080) << QSize(1280, 720);
+    QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("window a third") << QSize(1920, 1080) << QSize(1080, 720) << QSize(1080, 608);
+    QTest::newRow("tall area") << QSize(1920, 1080) << QSize(400, 1000) << QSize(400, 225);
+    QTest::newRow("only wider") << QSize(1280, 720) << QSize(2000, 600) << QSize(1067, 600);
+    QTest::newRow("tiny") << QSize(3840, 2160) << QSize(1, 1) << QSize(1, 1);
+}
+
+void tst_FFmpegPlayer::convertedSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(QSize, converted);
+    QCOMPARE(FFmpegPlayer::convertedSize(picture, area), converted);
+}
+
+// Pictures larger than the area they are painted in are converted straight
+// to the size that fits; an empty area converts them whole again.
+void tst_FFmpegPlayer::targetAreaScalesTheConversion()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY2(sender.start(), qPrintable(sender.errorString()));
+    FFmpegPlayer player;
+    QImage last;
+    connect(&player, &FFmpegPlayer::frameReady, this, [&last](const QImage &i) { last = i; });
+    player.setTargetArea(QSize(320, 320));
+    QCOMPARE(player.targetArea(), QSize(320, 320));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(320, 180), 10000);
+    QVERIFY(hasContent(last));
+    player.setTargetArea(QSize());
+    QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(640, 360), 5000);
+    player.stop();
+}
+
 void tst_FFmpegPlayer::noPictureOfAnEndedStream_data()
 {
     QTest::addColumn<bool>("switchSource");
