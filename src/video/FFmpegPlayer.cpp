@@ -218,7 +218,7 @@ quint64 FFmpegPlayer::openAsync(const QString &url, int timeoutUs)
     {
         // The picture of the old stream is not the new one's.
         QMutexLocker imageLocker(&m_imageMutex);
-        m_currentImage = QImage();
+        m_current = Picture();
     }
     return request.id;
 }
@@ -312,7 +312,7 @@ void FFmpegPlayer::cleanup()
         m_heartbeatTimer->stop();
     {
         QMutexLocker locker(&m_imageMutex);
-        m_currentImage = QImage();
+        m_current = Picture();
     }
     VIDEO_LOG() << "[FFmpegPlayer] cleanup() 完成";
 }
@@ -375,18 +375,20 @@ void FFmpegPlayer::deliverPicture()
 {
     // The one hand-over of a picture: the newest converted one, once. A
     // paused player keeps it for the next play().
-    QImage picture;
+    Picture picture;
     {
         QMutexLocker locker(&m_imageMutex);
         m_deliveryPending = false;
-        if (!m_playing || m_currentImage.isNull()
-            || m_currentImage.cacheKey() == m_deliveredKey)
+        if (!m_playing || m_current.key() == 0 || m_current.key() == m_deliveredKey)
             return;
-        picture = m_currentImage;
-        m_deliveredKey = picture.cacheKey();
+        picture = m_current;
+        m_deliveredKey = picture.key();
     }
     ++m_picturesDelivered;
-    emit frameReady(picture);
+    if (picture.planes.isNull())
+        emit frameReady(picture.image);
+    else
+        emit planesReady(picture.planes);
 }
 
 void FFmpegPlayer::checkHeartbeat()
@@ -848,10 +850,14 @@ void FFmpegPlayer::convertMain()
         }
         if (next.request != m_generation.load())
             continue; // a newer request ended this picture's stream
-        const QImage image = convertFrame(next.frame.get());
+        Picture picture;
+        if (output() == Output::Planes)
+            picture.planes = planesOf(next.frame.get());
+        else
+            picture.image = convertFrame(next.frame.get());
         next.frame.reset();
-        if (!image.isNull())
-            publishPicture(image, next.request);
+        if (picture.key() != 0)
+            publishPicture(picture, next.request);
     }
     releaseBuffers();
 }
@@ -894,6 +900,7 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
         VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
         return QImage();
     }
+    applyColourFlags(frame);
     QImage *buffer = freeBuffer(out.width(), out.height());
     if (buffer->isNull())
         return QImage();
@@ -907,7 +914,61 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
     return QImage();
 }
 
-void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
+void FFmpegPlayer::applyColourFlags(const AVFrame *frame)
+{
+    // The stream's own colour flags, as the GPU path reads them; the
+    // converter's default (BT.601, range by pixel format) is left alone
+    // where it already is what they say.
+    const ColourMatrix::Standard standard = ColourMatrix::standardOf(frame->colorspace);
+    const bool full = ColourMatrix::isFullRange(frame->color_range, frame->format);
+    const bool jpegFormat = ColourMatrix::isFullRange(AVCOL_RANGE_UNSPECIFIED, frame->format);
+    if (standard == ColourMatrix::Standard::Bt601 && full == jpegFormat)
+        return;
+    const int cs = standard == ColourMatrix::Standard::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    sws_setColorspaceDetails(m_swsCtx.get(), sws_getCoefficients(cs), full ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+}
+
+VideoPlanes FFmpegPlayer::planesOf(AVFrame *frame)
+{
+    // NV12 and 4:2:0 planes go to the GPU as the decoder made them; other
+    // layouts are first rearranged to 4:2:0 (no colour conversion here).
+    VideoPlanes planes = VideoPlanes::fromFrame(frame);
+    if (!planes.isNull() || !frame || !frame->data[0])
+        return planes;
+    FramePtr i420(av_frame_alloc());
+    if (!i420)
+        return {};
+    i420->format = AV_PIX_FMT_YUV420P;
+    i420->width = frame->width;
+    i420->height = frame->height;
+    i420->colorspace = frame->colorspace;
+    i420->color_range = ColourMatrix::isFullRange(frame->color_range, frame->format)
+                            ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(i420.get(), 0) < 0)
+        return {};
+    m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), frame->width,
+                                        frame->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
+                                        nullptr, nullptr, nullptr));
+    if (!m_swsCtx)
+        return {};
+    sws_scale(m_swsCtx.get(), frame->data, frame->linesize, 0, frame->height, i420->data,
+              i420->linesize);
+    return VideoPlanes::fromFrame(i420.get());
+}
+
+void FFmpegPlayer::setOutput(Output output)
+{
+    m_output = output;
+}
+
+FFmpegPlayer::Output FFmpegPlayer::output() const
+{
+    return m_output.load();
+}
+
+void FFmpegPlayer::publishPicture(const Picture &picture, quint64 request)
 {
     {
         // Checked under the picture lock, which cleanup() takes after it
@@ -916,7 +977,7 @@ void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
         QMutexLocker locker(&m_imageMutex);
         if (m_quitRequested.load() || m_generation.load() != request)
             return;
-        m_currentImage = image;
+        m_current = picture;
         ++m_picturesConverted;
         // One hand-over in flight at a time; it takes the newest picture.
         if (m_deliveryPending)

@@ -2,6 +2,7 @@
 
 #include "FfmpegHandles.h"
 #include "PesPieceJoiner.h"
+#include "VideoPlanes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ class QTimer;
 //  - m_convertMutex guards the convert queue (m_convertQueue,
 //    m_convertRelease, m_convertQuit); m_convertWake wakes the convert
 //    thread.
-//  - m_imageMutex guards m_currentImage, m_deliveredKey and
+//  - m_imageMutex guards m_current, m_deliveredKey and
 //    m_deliveryPending.
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
@@ -83,6 +84,8 @@ public:
 signals:
     // GUI thread: a newly converted picture, each one at most once.
     void frameReady(QImage image);
+    // The same for a picture handed over as planes (Output::Planes).
+    void planesReady(VideoPlanes planes);
     // Decode thread (open failures) or GUI thread ("播放器未初始化").
     void errorOccurred(QString error);
     void playingStateChanged(bool playing); // GUI thread
@@ -121,6 +124,13 @@ public:
     void setRtspTransport(const QString &transport);
     void setTimeout(int timeout);
     void setMaxDelay(int maxDelay);
+    // How pictures are handed over: converted to RGB on the CPU
+    // (frameReady), or as YUV planes for a GPU (planesReady). Any thread;
+    // takes effect with the next picture.
+    enum class Output { Rgb, Planes };
+    void setOutput(Output output);
+    Output output() const;
+
     // The size, in pixels, that pictures are painted at most: a larger
     // picture is converted straight to the size that fits into it (aspect
     // kept). An empty size converts every picture whole. Any thread.
@@ -210,9 +220,18 @@ private:
     // Convert thread.
     void convertMain();
     QImage convertFrame(const AVFrame *frame);
+    void applyColourFlags(const AVFrame *frame);
+    VideoPlanes planesOf(AVFrame *frame);
     QImage *freeBuffer(int width, int height);
     void releaseBuffers();
-    void publishPicture(const QImage &image, quint64 request);
+    // A converted picture: an RGB image or planes.
+    struct Picture
+    {
+        QImage image;
+        VideoPlanes planes;
+        qint64 key() const { return planes.isNull() ? image.cacheKey() : planes.key(); }
+    };
+    void publishPicture(const Picture &picture, quint64 request);
     void reportConnectionLost(const char *logLine);
     bool cancelled() const;
     bool sleepUnlessCancelled(int ms);
@@ -255,7 +274,7 @@ private:
 
     // Guarded by m_imageMutex.
     QMutex m_imageMutex;
-    QImage m_currentImage;
+    Picture m_current;
     qint64 m_deliveredKey = 0;     // cache key of the picture last handed over
     bool m_deliveryPending = false; // a deliverPicture() call is queued
 
@@ -263,6 +282,7 @@ private:
     std::atomic<bool> m_quitRequested{false};
     std::atomic<qint64> m_lastPacketMs{0}; // on m_clock; 0: none yet
     std::atomic<quint64> m_targetArea{0}; // width << 32 | height
+    std::atomic<Output> m_output{Output::Rgb};
     std::atomic<quint64> m_picturesConverted{0};
     std::atomic<quint64> m_picturesDelivered{0};
     // On m_clock, microseconds, after which the interrupt callback aborts;

@@ -1,6 +1,8 @@
 #include "VideoNode.h"
 
 #include "SoftwarePictureNode.h"
+#include "VideoPlanes.h"
+#include "YuvPictureNode.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -39,9 +41,9 @@ VideoNode::VideoNode(QQuickWindow *window)
     }
 }
 
-void VideoNode::setPicture(const QRectF &item, const QImage &picture, const QRectF &target)
+void VideoNode::setBars(const QRectF &item, const QRectF &target, bool picture)
 {
-    if (picture.isNull()) {
+    if (!picture) {
         m_barA->setRect(item);
         m_barB->setRect(QRectF());
     } else if (target.width() < item.width()) { // bars left and right
@@ -53,6 +55,21 @@ void VideoNode::setPicture(const QRectF &item, const QImage &picture, const QRec
         m_barB->setRect(QRectF(item.left(), target.bottom(), item.width(),
                                item.bottom() - target.bottom()));
     }
+}
+
+void VideoNode::dropPlanes()
+{
+    if (!m_yuv)
+        return;
+    removeChildNode(m_yuv);
+    delete m_yuv;
+    m_yuv = nullptr;
+}
+
+void VideoNode::setPicture(const QRectF &item, const QImage &picture, const QRectF &target)
+{
+    setBars(item, target, !picture.isNull());
+    dropPlanes();
     if (m_software) {
         m_software->setPicture(picture, picture.isNull() ? QRectF() : target);
         return;
@@ -66,6 +83,22 @@ void VideoNode::setPicture(const QRectF &item, const QImage &picture, const QRec
         m_texture->setTexture(m_window->createTextureFromImage(picture));
     }
     m_texture->setRect(target);
+}
+
+bool VideoNode::setPlanes(const QRectF &item, const VideoPlanes &planes, const QRectF &target)
+{
+    if (!m_texture)
+        return false; // the software adaptation draws images only
+    setBars(item, target, true);
+    m_texture->setRect(QRectF());
+    if (!m_yuv) {
+        m_yuv = new YuvPictureNode(m_window);
+        insertChildNodeAfter(m_yuv, m_texture);
+    }
+    if (m_yuv->setPlanes(planes, target))
+        return true;
+    dropPlanes();
+    return false;
 }
 
 void VideoNode::setOverlay(const QString &key, const QRectF &area,

@@ -34,6 +34,8 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
     // Direct: the player hands each picture over on this thread, once.
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
             Qt::DirectConnection);
+    connect(m_player, &FFmpegPlayer::planesReady, this, &VideoRenderer::onPlanesReady,
+            Qt::DirectConnection);
     connect(m_player, &FFmpegPlayer::errorRaised, this, &VideoRenderer::onErrorOccurred,
             Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::openFinished, this, &VideoRenderer::onOpenFinished,
@@ -213,7 +215,7 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
 QString VideoRenderer::overlayKey(const QRectF &area) const
 {
     // Over a playing picture nothing; with no picture and no text nothing.
-    const bool overPicture = !m_currentFrame.isNull();
+    const bool overPicture = hasPicture();
     if ((overPicture && m_status == kPlaying) || (!overPicture && m_status.isEmpty()))
         return QString();
     return QStringLiteral("%1|%2|%3|%4x%5|%6")
@@ -231,7 +233,7 @@ QImage VideoRenderer::overlayImage(const QRectF &area, qreal dpr) const
     const QSize pixels = (area.size() * dpr).toSize().expandedTo(QSize(1, 1));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    const bool overPicture = !m_currentFrame.isNull();
+    const bool overPicture = hasPicture();
     image.fill(overPicture ? QColor(0, 0, 0, 150) : QColor(Qt::transparent));
     QPainter painter(&image);
     const QRectF local(QPointF(0, 0), area.size());
@@ -250,10 +252,15 @@ QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QRectF r = boundingRect();
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     // On whole device pixels, so that picture, bars and overlay meet exactly.
-    const QRectF f = m_currentFrame.isNull() ? r : fittedRect(r, m_currentFrame);
+    const QRectF f = !hasPicture()          ? r
+                     : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
+                                                : fittedRect(r, QSizeF(m_currentPlanes.size()));
     const QRectF t(QPointF(std::round(f.left() * dpr), std::round(f.top() * dpr)) / dpr,
                    QPointF(std::round(f.right() * dpr), std::round(f.bottom() * dpr)) / dpr);
-    node->setPicture(r, m_currentFrame, t);
+    if (m_currentPlanes.isNull())
+        node->setPicture(r, m_currentFrame, t);
+    else if (!node->setPlanes(r, m_currentPlanes, t) && m_player)
+        m_player->setOutput(FFmpegPlayer::Output::Rgb); // from the next picture on
     node->setOverlay(overlayKey(t), t, [this, &t, dpr] { return overlayImage(t, dpr); });
     return node;
 }
@@ -268,8 +275,31 @@ void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void VideoRenderer::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        chooseOutput();
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         updateTargetArea();
+}
+
+void VideoRenderer::chooseOutput()
+{
+    // Where the scene graph draws with OpenGL the GPU converts the colour;
+    // elsewhere (the software adaptation, other APIs) the CPU does.
+    const bool gpu = m_gpuColourConversion && window()
+                     && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
+    if (m_player)
+        m_player->setOutput(gpu ? FFmpegPlayer::Output::Planes : FFmpegPlayer::Output::Rgb);
+}
+
+void VideoRenderer::setGpuColourConversion(bool enabled)
+{
+    m_gpuColourConversion = enabled;
+    chooseOutput();
+}
+
+bool VideoRenderer::convertsOnGpu() const
+{
+    return m_player && m_player->output() == FFmpegPlayer::Output::Planes;
 }
 
 void VideoRenderer::updateTargetArea()
@@ -285,18 +315,36 @@ void VideoRenderer::updateTargetArea()
 
 void VideoRenderer::onFrameReady(const QImage &frame)
 {
-    if (frame.isNull())
+    if (frame.isNull() || !takesPictures())
         return;
+    m_currentFrame = frame;
+    m_currentPlanes = VideoPlanes();
+    pictureArrived();
+}
+
+void VideoRenderer::onPlanesReady(const VideoPlanes &planes)
+{
+    if (planes.isNull() || !takesPictures())
+        return;
+    m_currentPlanes = planes;
+    m_currentFrame = QImage();
+    pictureArrived();
+}
+
+bool VideoRenderer::takesPictures() const
+{
     // A picture decoded just before the loss and handed over only after
     // it was handled: while no packet has arrived since the loss, the stream
     // is not back, and taking it for back would cancel the pending retry and
     // leave a dead stream showing "播放中".
     if (m_player && m_player->isLossPending())
-        return;
+        return false;
     // While an attempt stops and re-opens the player, nothing is shown.
-    if (m_reconnectAttempt)
-        return;
-    m_currentFrame = frame;
+    return !m_reconnectAttempt;
+}
+
+void VideoRenderer::pictureArrived()
+{
     update();
     if (m_status != kPlaying) {
         // A new picture during the wait for a retry: the stream is back.
@@ -350,6 +398,7 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
     setStatus(QStringLiteral("已停止"));
     setState(State::Stopped);
     m_currentFrame = QImage();
+    m_currentPlanes = VideoPlanes();
     update();
 }
 
@@ -452,6 +501,7 @@ void VideoRenderer::stop()
     if (m_player)
         m_player->stop();
     m_currentFrame = QImage();
+    m_currentPlanes = VideoPlanes();
     setStatus(QStringLiteral("已停止"));
     setState(State::Stopped);
     update();
@@ -499,6 +549,7 @@ void VideoRenderer::onConnectionLost()
     }
 
     m_currentFrame = QImage();
+    m_currentPlanes = VideoPlanes();
     m_lostStream = true;
     update();
     emit connectionLost();

@@ -85,6 +85,10 @@ public:
     int pendingRetryInterval() const;
     // The attempt number both the status and the retry line show.
     int shownAttempt() const;
+    // Whether pictures come as planes for the GPU (OpenGL) or as RGB images;
+    // on by default where the scene graph uses OpenGL. Off: the CPU converts.
+    void setGpuColourConversion(bool enabled);
+    bool convertsOnGpu() const;
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -100,6 +104,7 @@ public:
 
 private slots:
     void onFrameReady(const QImage &frame);
+    void onPlanesReady(const VideoPlanes &planes);
     void onErrorOccurred(FFmpegPlayer::Error error, const QString &text);
     void onPlayingStateChanged(bool playing);
     void onConnectionLost();
@@ -118,6 +123,10 @@ private:
     QString overlayKey(const QRectF &area) const;
     QImage overlayImage(const QRectF &area, qreal dpr) const;
     void updateTargetArea();
+    void chooseOutput();
+    bool hasPicture() const { return !m_currentFrame.isNull() || !m_currentPlanes.isNull(); }
+    bool takesPictures() const;
+    void pictureArrived();
     void paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
                      int retryPoints) const;
     void setReconnecting(bool reconnecting);
@@ -128,7 +137,9 @@ private:
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
     FFmpegPlayer *m_player = nullptr;
-    QImage m_currentFrame;
+    QImage m_currentFrame;     // an RGB picture, or
+    VideoPlanes m_currentPlanes; // planes the GPU converts
+    bool m_gpuColourConversion = true;
     QString m_source;
     QString m_status;
     QTimer *m_reconnectTimer = nullptr;

@@ -14,9 +14,12 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -83,6 +86,8 @@ private slots:
     void stopCancelsAPendingRetry();
     void stopCancelsARunningAttempt();
     void stoppedPaintsLikeNeverPlayed();
+    void gpuAndCpuColourAgree_data();
+    void gpuAndCpuColourAgree();
     void stopWhileTheWorkerWaitsForTheGuiThread();
     void reconnectWithEmptySourceEndsTheWait();
     void silentUdpSourceIsNoShownError();
@@ -564,6 +569,96 @@ void tst_VideoRenderer::stoppedPaintsLikeNeverPlayed()
     grab(fresh, &never);
     after.save(QStringLiteral("/tmp/video_paint_stopped.png"));
     QCOMPARE(after, never);
+}
+
+// The same still picture (colour bars) from two senders, one item
+// converting the colour on the GPU (OpenGL on llvmpipe here) and one on the
+// CPU, shown 1:1: their screenshots agree within a small tolerance, for
+// the colour standards and ranges the stream flags.
+void tst_VideoRenderer::gpuAndCpuColourAgree_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<bool>("bt709");
+    QTest::addColumn<bool>("full");
+    const QStringList bt709{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+    QTest::newRow("BT.601 limited, unflagged") << QStringList() << false << false;
+    QTest::newRow("BT.709 limited") << bt709 << true << false;
+    QTest::newRow("BT.709 full") << (bt709 + QStringList{"-color_range", "pc"}) << true << true;
+    QTest::newRow("BT.601 full, JPEG format") << QStringList{"-pix_fmt", "yuvj420p"} << false << true;
+}
+
+void tst_VideoRenderer::gpuAndCpuColourAgree()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(bool, bt709);
+    QFETCH(bool, full);
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("the GPU path draws with OpenGL only");
+    QQuickWindow windows[2];
+    VideoRenderer *items[2];
+    std::unique_ptr<UdpTsSender> senders[2];
+    VideoPlanes seen;
+    for (int i = 0; i < 2; ++i) {
+        UdpTsSender::Options o;
+        o.lavfiSource = QStringLiteral("smptehdbars=size=320x180:rate=25");
+        o.muxerArgs = flags;
+        const quint16 port = UdpTsSender::freeUdpPort();
+        senders[i] = std::make_unique<UdpTsSender>(port, o);
+        QVERIFY2(senders[i]->start(), qPrintable(senders[i]->errorString()));
+        windows[i].resize(320, 180);
+        items[i] = new VideoRenderer(windows[i].contentItem());
+        items[i]->setSize(QSizeF(320, 180));
+        items[i]->setGpuColourConversion(i == 0);
+        if (i == 0) {
+            // What the GPU is told about the stream's colour.
+            connect(items[i]->findChild<FFmpegPlayer *>(), &FFmpegPlayer::planesReady, this,
+                    [&seen](const VideoPlanes &p) { seen = p; });
+        }
+        items[i]->setSource(UdpTsSender::receiverUrl(port));
+        windows[i].show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows[i]));
+        items[i]->play();
+    }
+    for (VideoRenderer *item : items)
+        QTRY_COMPARE_WITH_TIMEOUT(item->status(), QStringLiteral("播放中"), 10000);
+    QTest::qWait(300);
+    QVERIFY(items[0]->convertsOnGpu());
+    QVERIFY(!items[1]->convertsOnGpu());
+    QVERIFY(!seen.isNull());
+    QCOMPARE(seen.standard() == ColourMatrix::Standard::Bt709, bt709);
+    QCOMPARE(seen.fullRange(), full);
+    QImage gpu;
+    QImage cpu;
+    grab(windows[0], &gpu);
+    grab(windows[1], &cpu);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    gpu.save(QStringLiteral("/tmp/video_colour_gpu_%1.png").arg(tag));
+    cpu.save(QStringLiteral("/tmp/video_colour_cpu_%1.png").arg(tag));
+    // Away from the bars' edges (where the two chroma upsamplings differ)
+    // every channel within a few steps.
+    int worst = 0;
+    qint64 sum = 0;
+    int counted = 0;
+    for (int y = 2; y < cpu.height() - 2; ++y) {
+        for (int x = 2; x < cpu.width() - 2; ++x) {
+            const QRgb c = cpu.pixel(x, y);
+            if (cpu.pixel(x - 2, y) != c || cpu.pixel(x + 2, y) != c || cpu.pixel(x, y - 2) != c
+                || cpu.pixel(x, y + 2) != c)
+                continue;
+            const QRgb g = gpu.pixel(x, y);
+            const int d = qMax(qAbs(qRed(c) - qRed(g)),
+                               qMax(qAbs(qGreen(c) - qGreen(g)), qAbs(qBlue(c) - qBlue(g))));
+            worst = qMax(worst, d);
+            sum += d;
+            ++counted;
+        }
+    }
+    qInfo() << counted << "flat pixels compared, largest difference" << worst << "mean"
+            << (counted ? double(sum) / counted : 0.0);
+    QVERIFY(counted > cpu.width() * cpu.height() / 2);
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+    for (VideoRenderer *item : items)
+        item->stop();
 }
 
 void tst_VideoRenderer::stopCancelsARunningAttempt()

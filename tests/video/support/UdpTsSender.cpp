@@ -55,7 +55,9 @@ QStringList UdpTsSender::arguments() const
              << QStringLiteral("128k");
     } else {
         args << QStringLiteral("-i")
-             << QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(o.width).arg(o.height).arg(o.fps)
+             << (o.lavfiSource.isEmpty()
+                     ? QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(o.width).arg(o.height).arg(o.fps)
+                     : o.lavfiSource)
              << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
         if (o.codec == Codec::H265) {
             args << QStringLiteral("-c:v") << QStringLiteral("libx265")
