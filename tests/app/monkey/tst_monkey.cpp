@@ -59,6 +59,23 @@ ProcessFigures figuresOf(qint64 pid)
     return f;
 }
 
+// The sanitizers' reports in the program's output, on stdout for the CI log
+// (the program's directory goes away with the test).
+void printReports(const QString &log)
+{
+    const QStringList lines = log.split(QLatin1Char('\n'));
+    bool inReport = false;
+    int printed = 0;
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("ERROR: ")) && line.contains(QLatin1String("Sanitizer")))
+            inReport = true;
+        if ((inReport || line.contains(QLatin1String("runtime error:"))) && printed++ < 2000)
+            std::printf("%s\n", qPrintable(line));
+        if (line.contains(QLatin1String("SUMMARY: ")))
+            inReport = false;
+    }
+}
+
 // What a sanitizer or a crash leaves in the program's output.
 QStringList faultLines(const QString &log)
 {
@@ -182,6 +199,7 @@ public:
         m_process.setWorkingDirectory(m_dir);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(logPath(), QIODevice::Append);
+        m_process.setProcessEnvironment(environment());
         m_process.start(QStringLiteral(APP_BINARY), {});
         ++m_starts;
         return m_process.waitForStarted(10000);
@@ -206,6 +224,20 @@ public:
 
 private:
     QString logPath() const { return m_dir + QStringLiteral("/app.log"); }
+    // Whole allocation stacks, so that a suppression names the exact Qt
+    // frame, and Qt's own event dispatcher: under glib's every stack from the
+    // event loop holds a libglib frame, which the system libraries'
+    // suppression would swallow.
+    static QProcessEnvironment environment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                       + QStringLiteral("fast_unwind_on_malloc=0:malloc_context_size=40"));
+        env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+        return env;
+    }
 
     QString m_dir;
     QProcess m_process;
@@ -371,6 +403,8 @@ void TestMonkey::randomInputWhilePeersDie()
     QVERIFY2(ping.requestClose(), "no window to close at the end");
     const QString ending = app.finish(60000);
     const QStringList faults = faultLines(app.log());
+    if (!faults.isEmpty())
+        printReports(app.log());
 
     std::printf("monkey: %d inputs (%d undelivered), %d faults, %d recoveries, %d program restarts, "
                 "%d video starts seen\n",
