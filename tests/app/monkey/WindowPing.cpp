@@ -41,6 +41,23 @@ bool viewable(xcb_connection_t *c, uint32_t window)
     return v;
 }
 
+// A window manager's message to one of the window's protocols.
+void sendProtocolMessage(xcb_connection_t *c, uint32_t window, uint32_t protocols, uint32_t protocol,
+                         uint32_t time, uint32_t extra)
+{
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = protocols;
+    ev.data.data32[0] = protocol;
+    ev.data.data32[1] = time;
+    ev.data.data32[2] = extra;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+}
+
 } // namespace
 
 bool WindowPing::start(qint64 pid)
@@ -117,33 +134,15 @@ bool WindowPing::requestClose()
     const uint32_t window = findWindow();
     if (!window)
         return false;
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = window;
-    ev.type = m_protocols;
-    ev.data.data32[0] = m_delete;
-    ev.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
-    xcb_flush(m_connection);
+    sendProtocolMessage(m_connection, window, m_protocols, m_delete, XCB_CURRENT_TIME, 0);
     return true;
 }
 
 // Sends one ping and waits for its answer; false when the window is gone.
 bool WindowPing::pingOnce(uint32_t window, uint32_t serial)
 {
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = window;
-    ev.type = m_protocols;
-    ev.data.data32[0] = m_ping;
-    ev.data.data32[1] = serial; // the timestamp field, echoed back
-    ev.data.data32[2] = window;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
-    xcb_flush(m_connection);
+    // The serial goes in the time field, which the answer echoes.
+    sendProtocolMessage(m_connection, window, m_protocols, m_ping, serial, window);
     QElapsedTimer waited;
     waited.start();
     bool counted = false;
