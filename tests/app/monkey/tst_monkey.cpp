@@ -429,6 +429,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tst_monkey: no network namespace of its own (%s); not run\n", qPrintable(error));
         return 1;
     }
+    // QtTest ends a test function after five minutes unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT",
+                QByteArray::number((qint64(envInt("PODSCOPE_MONKEY_SECONDS", 60)) + 300) * 1000));
     QCoreApplication app(argc, argv);
     TestMonkey test;
     return QTest::qExec(&test, argc, argv);
