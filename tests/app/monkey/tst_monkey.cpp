@@ -27,6 +27,7 @@ class TestMonkey : public QObject
     Q_OBJECT
 
 private slots:
+    void aFrozenWindowIsOneStall();
     void randomInputWhilePeersDie();
 };
 
@@ -379,6 +380,35 @@ void runInput(int seconds, AppUnderTest &app, WindowPing &ping, Peers &peers, Ra
 }
 
 } // namespace
+
+// The probe itself: a program stopped for longer than the bound is one
+// stall, of about the time it was stopped; a running one is none.
+void TestMonkey::aFrozenWindowIsOneStall()
+{
+    QTemporaryDir dir;
+    Peers peers;
+    QVERIFY(peers.start());
+    QVERIFY(writeSettings(dir.path(), peers));
+    AppUnderTest app(dir.path());
+    QVERIFY(app.start());
+    WindowPing ping(StallBoundMs);
+    QVERIFY2(ping.start(app.pid()), qPrintable(ping.errorString()));
+    QVERIFY2(waitForWindow(ping, 0), "the window never answered");
+    QTest::qWait(2000);
+    ping.resetFigures();
+    QTest::qWait(1000);
+    QCOMPARE(ping.stalls(), 0);
+    constexpr int FrozenMs = 1500;
+    ::kill(pid_t(app.pid()), SIGSTOP);
+    QTest::qWait(FrozenMs);
+    ::kill(pid_t(app.pid()), SIGCONT);
+    const int answered = ping.answered();
+    QTRY_VERIFY_WITH_TIMEOUT(ping.answered() > answered + 2, 10000);
+    QCOMPARE(ping.stalls(), 1);
+    QVERIFY2(ping.worstMs() >= FrozenMs - WindowPing::PingIntervalMs, qPrintable(QString::number(ping.worstMs())));
+    QVERIFY(ping.requestClose());
+    QCOMPARE(app.finish(60000), QString());
+}
 
 void TestMonkey::randomInputWhilePeersDie()
 {
