@@ -34,6 +34,8 @@ private slots:
 namespace {
 
 constexpr int StallBoundMs = 500;
+// Why the test could not get a network namespace; empty when it has one.
+QString g_noNamespace;
 constexpr int FaultEveryMs = 10000;
 
 struct ProcessFigures
@@ -385,6 +387,8 @@ void runInput(int seconds, AppUnderTest &app, WindowPing &ping, Peers &peers, Ra
 // stall, of about the time it was stopped; a running one is none.
 void TestMonkey::aFrozenWindowIsOneStall()
 {
+    if (!g_noNamespace.isEmpty())
+        QSKIP(qPrintable(g_noNamespace));
     QTemporaryDir dir;
     Peers peers;
     QVERIFY(peers.start());
@@ -412,6 +416,8 @@ void TestMonkey::aFrozenWindowIsOneStall()
 
 void TestMonkey::randomInputWhilePeersDie()
 {
+    if (!g_noNamespace.isEmpty())
+        QSKIP(qPrintable(g_noNamespace));
     const int seconds = envInt("PODSCOPE_MONKEY_SECONDS", 60);
     const quint32 seed = quint32(envInt("PODSCOPE_MONKEY_SEED", int(QRandomGenerator::system()->bounded(1 << 30))));
     std::printf("monkey: %d s, seed %u (PODSCOPE_MONKEY_SEED repeats it)\n", seconds, seed);
@@ -455,10 +461,9 @@ void TestMonkey::randomInputWhilePeersDie()
 int main(int argc, char **argv)
 {
     QString error;
-    if (!NetNamespace::enterLoopbackOnly(error)) {
-        std::fprintf(stderr, "tst_monkey: no network namespace of its own (%s); not run\n", qPrintable(error));
-        return 1;
-    }
+    if (!NetNamespace::enterLoopbackOnly(error))
+        g_noNamespace = QStringLiteral("no network namespace of its own (%1): random input could send "
+                                       "packets off the machine, so the program is not started").arg(error);
     // QtTest ends a test function after five minutes unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT",
