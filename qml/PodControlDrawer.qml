@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import VideoRenderer
 
 // The settings drawer: a column of page buttons on the left and the current
 // page beside it. A page is rebuilt each time it is selected, so whatever it
