@@ -381,6 +381,28 @@ void runInput(int seconds, AppUnderTest &app, WindowPing &ping, Peers &peers, Ra
     }
 }
 
+// One run of the program against its peers, in a directory of its own.
+struct Run
+{
+    QTemporaryDir dir;
+    Peers peers;
+    AppUnderTest app{dir.path()};
+    WindowPing ping{StallBoundMs};
+};
+
+// Starts the peers, then the program against them, and waits until its
+// window answers and the start has settled; a failed check otherwise.
+void startSettled(Run &run)
+{
+    QVERIFY2(run.peers.start(), "the pod simulator or the video sender did not start");
+    QVERIFY(writeSettings(run.dir.path(), run.peers));
+    QVERIFY(run.app.start());
+    QVERIFY2(run.ping.start(run.app.pid()), qPrintable(run.ping.errorString()));
+    QVERIFY2(waitForWindow(run.ping, 0), "the window never answered");
+    QTest::qWait(2000);
+    run.ping.resetFigures();
+}
+
 } // namespace
 
 // The probe itself: a program stopped for longer than the bound is one
@@ -389,29 +411,22 @@ void TestMonkey::aFrozenWindowIsOneStall()
 {
     if (!g_noNamespace.isEmpty())
         QSKIP(qPrintable(g_noNamespace));
-    QTemporaryDir dir;
-    Peers peers;
-    QVERIFY(peers.start());
-    QVERIFY(writeSettings(dir.path(), peers));
-    AppUnderTest app(dir.path());
-    QVERIFY(app.start());
-    WindowPing ping(StallBoundMs);
-    QVERIFY2(ping.start(app.pid()), qPrintable(ping.errorString()));
-    QVERIFY2(waitForWindow(ping, 0), "the window never answered");
-    QTest::qWait(2000);
-    ping.resetFigures();
+    Run run;
+    startSettled(run);
+    if (QTest::currentTestFailed())
+        return;
     QTest::qWait(1000);
-    QCOMPARE(ping.stalls(), 0);
+    QCOMPARE(run.ping.stalls(), 0);
     constexpr int FrozenMs = 1500;
-    ::kill(pid_t(app.pid()), SIGSTOP);
+    ::kill(pid_t(run.app.pid()), SIGSTOP);
     QTest::qWait(FrozenMs);
-    ::kill(pid_t(app.pid()), SIGCONT);
-    const int answered = ping.answered();
-    QTRY_VERIFY_WITH_TIMEOUT(ping.answered() > answered + 2, 10000);
-    QCOMPARE(ping.stalls(), 1);
-    QVERIFY2(ping.worstMs() >= FrozenMs - WindowPing::PingIntervalMs, qPrintable(QString::number(ping.worstMs())));
-    QVERIFY(ping.requestClose());
-    QCOMPARE(app.finish(60000), QString());
+    ::kill(pid_t(run.app.pid()), SIGCONT);
+    const int answered = run.ping.answered();
+    QTRY_VERIFY_WITH_TIMEOUT(run.ping.answered() > answered + 2, 10000);
+    QCOMPARE(run.ping.stalls(), 1);
+    QVERIFY2(run.ping.worstMs() >= FrozenMs - WindowPing::PingIntervalMs, qPrintable(QString::number(run.ping.worstMs())));
+    QVERIFY(run.ping.requestClose());
+    QCOMPARE(run.app.finish(60000), QString());
 }
 
 void TestMonkey::randomInputWhilePeersDie()
@@ -421,22 +436,17 @@ void TestMonkey::randomInputWhilePeersDie()
     const int seconds = envInt("PODSCOPE_MONKEY_SECONDS", 60);
     const quint32 seed = quint32(envInt("PODSCOPE_MONKEY_SEED", int(QRandomGenerator::system()->bounded(1 << 30))));
     std::printf("monkey: %d s, seed %u (PODSCOPE_MONKEY_SEED repeats it)\n", seconds, seed);
-    QTemporaryDir dir;
-    Peers peers;
-    QVERIFY2(peers.start(), "the pod simulator or the video sender did not start");
-    QVERIFY(writeSettings(dir.path(), peers));
-    AppUnderTest app(dir.path());
-    QVERIFY(app.start());
-    WindowPing ping(StallBoundMs);
-    QVERIFY2(ping.start(app.pid()), qPrintable(ping.errorString()));
-    QVERIFY2(waitForWindow(ping, 0), "the window never answered");
-    QTest::qWait(2000);
-    ping.resetFigures();
+    Run run;
+    startSettled(run);
+    if (QTest::currentTestFailed())
+        return;
+    AppUnderTest &app = run.app;
+    WindowPing &ping = run.ping;
     const ProcessFigures atStart = figuresOf(app.pid());
 
     RandomInput input(seed);
     Tally tally;
-    runInput(seconds, app, ping, peers, input, tally);
+    runInput(seconds, app, ping, run.peers, input, tally);
     if (QTest::currentTestFailed())
         return;
     const ProcessFigures atEnd = figuresOf(app.pid());
@@ -447,7 +457,7 @@ void TestMonkey::randomInputWhilePeersDie()
         printReports(app.log());
 
     std::printf("monkey: %d inputs (%d undelivered), %d faults, %d recoveries, %d program restarts\n",
-                input.inputs(), tally.undelivered, peers.faults(), tally.recoveries, tally.restarts);
+                input.inputs(), tally.undelivered, run.peers.faults(), tally.recoveries, tally.restarts);
     std::printf("monkey: %d pings answered, %d stalls over %d ms, worst answer %d ms\n", ping.answered(),
                 ping.stalls(), StallBoundMs, ping.worstMs());
     std::printf("monkey: start %s; end %s\n", qPrintable(atStart.text()), qPrintable(atEnd.text()));
