@@ -118,8 +118,9 @@ void TestCMainSerialUpdate::sameFailureTwiceIsShownTwice()
     QSignalSpy messages(&cMain, &CMain::messageChanged);
     const QString missing = m_dir.filePath(QStringLiteral("missing.bin"));
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
+    QTRY_COMPARE(messages.count(), 1);
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
-    QCOMPARE(messages.count(), 2);
+    QTRY_COMPARE(messages.count(), 2);
     QVERIFY(cMain.message().startsWith(QStringLiteral("Transfer Abort: Cannot open firmware file")));
 }
 
