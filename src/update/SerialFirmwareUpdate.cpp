@@ -188,6 +188,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
 
 void SerialFirmwareUpdate::startWait(int ms)
 {
+    m_waitMs = ms;
     if (m_port.isOpen() && m_port.bytesToWrite() > 0) {
         m_pendingWaitMs = ms;
         m_timer.start(ms + WriteAllowanceMs);

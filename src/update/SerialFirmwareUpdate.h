@@ -48,6 +48,10 @@ public:
     // from the event loop.
     void start(const QString &portName, int baud, const QString &filePath, const QString &handshakeAnswer);
 
+    // The wait the machine last asked for, in ms (-1 none yet): its timer
+    // runs for that once the bytes before it are written.
+    int waitMs() const { return m_waitMs; }
+
     // Ends a running update as an abort ("Transfer Abort: Cancelled");
     // a receiver mid-batch is sent CAN CAN. Nothing when idle.
     void cancel();
@@ -85,6 +89,7 @@ private:
     QTimer m_timer;
     SerialUpdateMachine m_machine;
     int m_pendingWaitMs = -1; // the wait to start once the port has written all, -1 none
+    int m_waitMs = -1;        // the wait last asked for
     QElapsedTimer m_answerClock; // valid while a write caused by a read is on its way
     QList<qint64> m_answerToWriteNs;
 };
