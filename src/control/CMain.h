@@ -1,10 +1,9 @@
 #pragma once
 
-#include "OnlineUpdateControl.h"
+#include "FirmwareUpdates.h"
 #include "PodCapabilities.h"
 #include "PodReplies.h"
 #include "ReplyAssembler.h"
-#include "SerialFirmwareUpdate.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -57,6 +56,8 @@ class CMain : public QObject
     Q_PROPERTY(int moveSpeed READ moveSpeed WRITE setMoveSpeed NOTIFY moveSpeedChanged)
     Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageIndexChanged FINAL)
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
+    // "serial", "online" or "" : the firmware update running now, whatever page shows it.
+    Q_PROPERTY(QString upgradeRunning READ upgradeRunning NOTIFY upgradeRunningChanged)
 
     Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
     Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
@@ -89,6 +90,9 @@ signals:
     void sbusDataError(const QString &error);
     void messageChanged(const QString &message);
     void upgradeProgressChanged(int percent);
+    void upgradeRunningChanged();
+    // A firmware update has ended: `kind` "serial" or "online".
+    void upgradeFinished(const QString &kind, bool success);
     void attitudeChanged();
     void statusChanged();
     void zoomChanged();
@@ -253,6 +257,9 @@ public:
     int languageIndex() const { return m_languageIndex; }
     void setLanguageIndex(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
+    QString upgradeRunning() const { return kindName(m_firmware.running()); }
+    // The local path of the firmware file dialog's address.
+    Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }
     QString kvnGateWay() const { return m_kvn.gateway; }
     int kvnBitRateIndex() const { return m_kvn.bitRateIndex; }
@@ -333,8 +340,7 @@ private:
     ReplyAssembler m_replies;
     QTimer m_staleReplyTimer;
 
-    // Holds the online update's communicator and relay while one runs.
-    OnlineUpdateControl m_onlineUpdate;
-    // The serial firmware update, with its own port.
-    SerialFirmwareUpdate m_serialUpdate;
+    static QString kindName(FirmwareUpdates::Kind kind);
+    // The serial and the online firmware update.
+    FirmwareUpdates m_firmware;
 };

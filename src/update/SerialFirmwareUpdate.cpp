@@ -69,10 +69,13 @@ void SerialFirmwareUpdate::onLoaded()
     const QString reason = loaded.error.isEmpty() ? SerialUpdateMachine::refusal(name, loaded.data) : loaded.error;
     if (!reason.isEmpty()) {
         refuse(QStringLiteral("Transfer Abort: ") + reason);
+        emit stopped();
         return;
     }
-    if (!openPort(m_pending.portName, m_pending.baud))
+    if (!openPort(m_pending.portName, m_pending.baud)) {
+        emit stopped();
         return;
+    }
     logUpdate(QStringLiteral("Serial port opened"));
     m_pendingWaitMs = -1;
     m_answerClock.invalidate();
@@ -183,6 +186,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
     if (outcome >= 0) {
         emit message(finalText);
         emit finished(outcome == 1);
+        emit stopped();
     }
 }
 

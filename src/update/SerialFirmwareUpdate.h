@@ -30,6 +30,8 @@ signals:
     void message(const QString &text);
     // The end of a started update (not emitted for a refusal before start).
     void finished(bool success);
+    // isRunning() has become false: the update ended, or its file was refused.
+    void stopped();
 
 public:
     explicit SerialFirmwareUpdate(QObject *parent = nullptr);

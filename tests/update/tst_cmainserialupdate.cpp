@@ -93,8 +93,13 @@ void TestCMainSerialUpdate::wholeUpdateThroughTheController()
     QVERIFY(cMain.isConnected());
     QSignalSpy progress(&cMain, &CMain::upgradeProgressChanged);
     QSignalSpy messages(&cMain, &CMain::messageChanged);
+    QSignalSpy finished(&cMain, &CMain::upgradeFinished);
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, path);
-    QTRY_COMPARE_WITH_TIMEOUT(cMain.upgradeProgress(), 100, 20000);
+    QCOMPARE(cMain.upgradeRunning(), QStringLiteral("serial"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.first(), (QVariantList{QStringLiteral("serial"), true}));
+    QCOMPARE(cMain.upgradeRunning(), QString());
+    QCOMPARE(cMain.upgradeProgress(), 100);
     QVERIFY(!cMain.isConnected());
     QCOMPARE(cMain.message(), QStringLiteral("Transfer complete successfully!"));
     QCOMPARE(progress.at(progress.count() - 2).at(0).toInt(), 90);
@@ -146,6 +151,7 @@ void TestCMainSerialUpdate::sameFailureTwiceIsShownTwice()
     const QString missing = m_dir.filePath(QStringLiteral("missing.bin"));
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
     QTRY_COMPARE(messages.count(), 1);
+    QCOMPARE(cMain.upgradeRunning(), QString()); // a refused file ends the update it began
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
     QTRY_COMPARE(messages.count(), 2);
     QVERIFY(cMain.message().startsWith(QStringLiteral("Transfer Abort: Cannot open firmware file")));
