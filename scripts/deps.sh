@@ -18,6 +18,7 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   clang libclang-rt-14-dev
   fonts-wqy-microhei
+  dpkg-dev lintian
   libsdl2-dev
 )
 
