@@ -3,6 +3,7 @@
 // program's own gamepad thread, steering and controller; idle, and while a
 // 1080p stream plays in a real window. Prints figures only.
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "GamepadController.h"
 #include "GamepadInput.h"
 #include "Percentile.h"
@@ -120,7 +121,8 @@ int main(int argc, char *argv[])
     if (!port || !main.connectTCP(QStringLiteral("127.0.0.1"), port))
         return std::fprintf(stderr, "no loopback link\n"), 1;
     QTemporaryDir dir;
-    GamepadController gamepad(&main, dir.filePath(QStringLiteral("device_config.ini")));
+    DeviceConfig config(dir.filePath(QStringLiteral("device_config.ini")));
+    GamepadController gamepad(&main, &config);
     gamepad.setDeadZone(0);
     gamepad.setExpo(0);
     gamepad.start();

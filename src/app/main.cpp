@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
-    auto *gamepad = new GamepadController(controller, place.configFile);
+    auto *gamepad = new GamepadController(controller, config);
     QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
                      [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
     engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);

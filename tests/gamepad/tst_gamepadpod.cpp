@@ -3,6 +3,7 @@
 // program, which logs every command it receives.
 
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "GamepadController.h"
 #include "PodsimProcess.h"
 #include "VirtualPad.h"
@@ -59,6 +60,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<PodsimProcess> m_pod;
     std::unique_ptr<CMain> m_main;
+    std::unique_ptr<DeviceConfig> m_config;
     std::unique_ptr<GamepadController> m_gamepad;
     std::unique_ptr<VirtualPad> m_pad;
     int m_mark = 0;
@@ -75,7 +77,8 @@ void TestGamepadPod::init()
     QVERIFY2(m_pod->start({QStringLiteral("--port"), QStringLiteral("0")}), qPrintable(m_pod->output()));
     m_main.reset(new CMain);
     QVERIFY(m_main->connectTCP(QStringLiteral("127.0.0.1"), m_pod->port()));
-    m_gamepad.reset(new GamepadController(m_main.get(), m_dir.filePath(QStringLiteral("device_config.ini"))));
+    m_config.reset(new DeviceConfig(m_dir.filePath(QStringLiteral("device_config.ini"))));
+    m_gamepad.reset(new GamepadController(m_main.get(), m_config.get()));
     // Plain speeds: no dead-zone, no expo.
     m_gamepad->setDeadZone(0);
     m_gamepad->setExpo(0);
@@ -90,6 +93,7 @@ void TestGamepadPod::cleanup()
 {
     m_pad.reset();
     m_gamepad.reset();
+    m_config.reset();
     m_main.reset();
     m_pod.reset();
 }
