@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-wqy-microhei
   dpkg-dev lintian
   libsdl2-dev
+  lrzsz
 )
 
 # One query for the whole list (run.sh and test.sh call this on every start);
