@@ -24,16 +24,8 @@ ApplicationWindow {
     // The controller: the pod link, its commands and what the pod reports.
     required property var cMain
 
-    // The settings file, set by the program at start; the stream address
-    // given on its command line, played instead of the file's for this run.
-    property string configFile: "device_config.ini"
-    property string streamOverride: ""
-
     // The values of device_config.ini, read at start.
-    readonly property SettingsFile settingsFile: SettingsFile {
-        fileName: mainWindow.configFile
-        streamOverride: mainWindow.streamOverride
-    }
+    readonly property SettingsFile settingsFile: SettingsFile {}
     // The settings file, set by the program at start; the stream address
     // given on its command line, played instead of the file's for this run.
     property alias configFile: mainWindow.settingsFile.fileName

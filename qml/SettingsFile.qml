@@ -9,10 +9,9 @@ QtObject {
     id: settingsFile
 
     // The file, and a stream address played instead of the file's for this
-    // run only (never written).
+    // run (the command line's).
     property string fileName: "device_config.ini"
     property string streamOverride: ""
-
     // The pod's address when device_config.ini names none.
     property string defaultPodAddress: "192.168.1.10"
 

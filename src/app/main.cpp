@@ -79,9 +79,9 @@ int main(int argc, char *argv[])
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
-    // The window's required controller, where its settings groups read and
-    // write, and a stream address for this run only; set before its first
-    // binding runs.
+    // The controller (the window's required property, set before its first
+    // binding runs), where the window's settings groups read and write, and a
+    // stream address for this run only.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
                                   {QStringLiteral("configFile"), place.configFile},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
