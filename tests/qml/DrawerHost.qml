@@ -44,6 +44,7 @@ Rectangle {
         height: parent.height - 40
         visible: true
         cMain: host.controller
+        gamepad: gamepadDouble
         settingsFile: settings
         statusLine: statusBar
         podModel: Rules.modelOf(host.controller.isConnected, host.controller.versionno)
