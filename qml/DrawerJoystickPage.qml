@@ -91,6 +91,9 @@ Flickable {
                 }
                 CheckBox {
                     objectName: "invert"
+                    Layout.preferredHeight: 30
+                    topPadding: 0
+                    bottomPadding: 0
                     text: qsTr("%1反向").arg(axisRow.modelData)
                     font.pixelSize: 12
                     Material.foreground: "white"

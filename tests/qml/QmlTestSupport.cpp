@@ -90,5 +90,5 @@ void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
         return;
     }
     gamepad->setParent(engine);
-    engine->rootContext()->setContextProperty(QStringLiteral("gamepadDouble"), gamepad);
+    engine->rootContext()->setContextProperty(QStringLiteral("testGamepad"), gamepad);
 }

@@ -14,7 +14,7 @@ Item {
         testRoot: root
 
         function init() {
-            gamepadDouble.reset()
+            testGamepad.reset()
             resetController()
             verify(testSupport.removeFile(configFile))
             host = createHost()
@@ -41,8 +41,8 @@ Item {
             compare(control("gamepadName").text, "未检测到手柄")
             host.oldLanguageIndex = 1
             compare(control("gamepadName").text, "No gamepad")
-            gamepadDouble.deviceName = "Wireless Controller"
-            gamepadDouble.present = true
+            testGamepad.deviceName = "Wireless Controller"
+            testGamepad.present = true
             compare(control("gamepadName").text, "Wireless Controller")
         }
 
@@ -56,11 +56,11 @@ Item {
             ]
         }
         function test_bars(data) {
-            gamepadDouble.present = true
+            testGamepad.present = true
             var raw = [0, 0, 0, 0, 0]
             raw[3] = data.value
-            gamepadDouble.rawAxes = raw
-            gamepadDouble.shapedAxes = raw.map(function (v) { return v / 2 })
+            testGamepad.rawAxes = raw
+            testGamepad.shapedAxes = raw.map(function (v) { return v / 2 })
             var fill = findChild(inRow("axisRow3", "raw"), "fill")
             compare(fill.x, data.x)
             compare(fill.width, data.width)
@@ -70,7 +70,7 @@ Item {
 
         function test_pressedMarks() {
             var down = [false, false, true, false, false, false, false, false, false, true]
-            gamepadDouble.buttons = down
+            testGamepad.buttons = down
             for (var b = 0; b < 10; ++b)
                 compare(Qt.colorEqual(inRow("buttonRow" + b, "pressed").color, "#4CAF50"), down[b], "button " + (b + 1))
         }
@@ -102,7 +102,7 @@ Item {
         function test_choices(data) {
             reveal(row(data.row))
             choose(inRow(data.row, "function"), data.index)
-            var calls = gamepadDouble.callsTo(data.call)
+            var calls = testGamepad.callsTo(data.call)
             compare(calls.length, 1)
             compare(calls[0].args, data.args)
             compare(inRow(data.row, "function").currentIndex, data.index)
@@ -110,22 +110,22 @@ Item {
 
         function test_invertBox() {
             mouseClick(inRow("axisRow1", "invert"))
-            compare(gamepadDouble.callsTo("setAxisInvert").length, 1)
-            compare(gamepadDouble.callsTo("setAxisInvert")[0].args, [1, true])
+            compare(testGamepad.callsTo("setAxisInvert").length, 1)
+            compare(testGamepad.callsTo("setAxisInvert")[0].args, [1, true])
             mouseClick(inRow("axisRow3", "invert"))
-            compare(gamepadDouble.callsTo("setAxisInvert")[1].args, [3, false])
+            compare(testGamepad.callsTo("setAxisInvert")[1].args, [3, false])
         }
 
         // The dead-zone is handed over once, when the slider is let go.
         function test_deadZoneOnRelease() {
-            gamepadDouble.clear()
+            testGamepad.clear()
             var slider = findChild(row("deadZoneRow"), "slider")
             mousePress(slider, slider.width - 5, slider.height / 2)
             mouseMove(slider, slider.width * 0.6, slider.height / 2)
-            compare(gamepadDouble.callsTo("deadZone").length, 0, "nothing while dragging")
+            compare(testGamepad.callsTo("deadZone").length, 0, "nothing while dragging")
             mouseRelease(slider, slider.width * 0.6, slider.height / 2)
-            compare(gamepadDouble.callsTo("deadZone").length, 1)
-            verify(gamepadDouble.deadZone > 10 && gamepadDouble.deadZone < 50, String(gamepadDouble.deadZone))
+            compare(testGamepad.callsTo("deadZone").length, 1)
+            verify(testGamepad.deadZone > 10 && testGamepad.deadZone < 50, String(testGamepad.deadZone))
         }
 
         // Without a gamepad (a window the program gave none) the page still stands.
