@@ -134,6 +134,18 @@ ApplicationWindow {
         }
     }
 
+    // The gamepad coming and going, on the status line.
+    Connections {
+        target: mainWindow.gamepad
+        enabled: mainWindow.gamepad !== null
+        function onDeviceChanged() {
+            if (mainWindow.gamepad.present)
+                statusLine.post(qsTr("手柄已连接: %1").arg(mainWindow.gamepad.deviceName), "green")
+            else
+                statusLine.post(qsTr("手柄已断开"), "orange")
+        }
+    }
+
     Connections {
         target: videoRenderer
         function onErrorOccurred(error) { statusLine.post(qsTr("错误: %1").arg(error), "red") }

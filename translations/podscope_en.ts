@@ -540,6 +540,14 @@ Please note the pod installation orientation.</translation>
 <context>
     <name>Main</name>
     <message>
+        <source>手柄已连接: %1</source>
+        <translation>Gamepad connected: %1</translation>
+    </message>
+    <message>
+        <source>手柄已断开</source>
+        <translation>Gamepad disconnected</translation>
+    </message>
+    <message>
         <source>TAVIKControl</source>
         <translation>TAVIKControl</translation>
     </message>

@@ -25,8 +25,10 @@ QtObject {
         drawerOpen = false
     }
 
+    signal deviceChanged()
     property bool present: false
     property string deviceName: ""
+    onPresentChanged: deviceChanged()
     property var rawAxes: [0, 0, 0, 0, 0]
     property var shapedAxes: [0, 0, 0, 0, 0]
     property var buttons: [false, false, false, false, false, false, false, false, false, false]
