@@ -46,6 +46,14 @@ Flickable {
         qsTr("模式切换"), qsTr("速度+"), qsTr("速度-")
     ]
 
+    // One model entry per button row, carrying what the row needs.
+    function buttonEntries(pad, functions) {
+        var entries = []
+        for (var b = 0; b < 10; ++b)
+            entries.push({ pad: pad, functions: functions })
+        return entries
+    }
+
     ColumnLayout {
         id: rows
         width: page.width
@@ -71,42 +79,47 @@ Flickable {
             DrawerLabel { labelWidth: 60; text: qsTr("输出") }
         }
 
+        // The entries carry the gamepad and the texts: a delegate sees no id
+        // of the page.
         Repeater {
-            model: page.axisNames
+            model: page.axisNames.map(function (name) {
+                return { name: name, pad: page.pad, functions: page.axisFunctions }
+            })
             delegate: RowLayout {
                 id: axisRow
-                required property string modelData
+                required property var modelData
                 required property int index
+                readonly property var pad: modelData.pad
                 objectName: "axisRow" + index
                 spacing: 4
-                DrawerLabel { labelWidth: 20; text: axisRow.modelData }
-                AxisBar { objectName: "raw"; value: page.pad.rawAxes[axisRow.index] }
-                AxisBar { objectName: "shaped"; value: page.pad.shapedAxes[axisRow.index] }
+                DrawerLabel { labelWidth: 20; text: axisRow.modelData.name }
+                AxisBar { objectName: "raw"; value: axisRow.pad.rawAxes[axisRow.index] }
+                AxisBar { objectName: "shaped"; value: axisRow.pad.shapedAxes[axisRow.index] }
                 DrawerList {
                     objectName: "function"
                     Layout.preferredWidth: 90
-                    labels: page.axisFunctions
-                    currentIndex: page.pad.axisFunctions[axisRow.index]
-                    onActivated: function (chosen) { page.pad.setAxisFunction(axisRow.index, chosen) }
+                    labels: axisRow.modelData.functions
+                    currentIndex: axisRow.pad.axisFunctions[axisRow.index]
+                    onActivated: function (chosen) { axisRow.pad.setAxisFunction(axisRow.index, chosen) }
                 }
                 CheckBox {
                     objectName: "invert"
                     Layout.preferredHeight: 30
                     topPadding: 0
                     bottomPadding: 0
-                    text: qsTr("%1反向").arg(axisRow.modelData)
+                    text: qsTr("%1反向").arg(axisRow.modelData.name)
                     font.pixelSize: 12
                     Material.foreground: "white"
-                    checked: page.pad.axisInverts[axisRow.index]
-                    onToggled: page.pad.setAxisInvert(axisRow.index, checked)
+                    checked: axisRow.pad.axisInverts[axisRow.index]
+                    onToggled: axisRow.pad.setAxisInvert(axisRow.index, checked)
                 }
             }
         }
 
         Repeater {
             model: [
-                { name: "deadZone", label: qsTr("死区"), to: 50 },
-                { name: "expo", label: qsTr("曲线"), to: 100 }
+                { name: "deadZone", label: qsTr("死区"), to: 50, pad: page.pad },
+                { name: "expo", label: qsTr("曲线"), to: 100, pad: page.pad }
             ]
             delegate: RowLayout {
                 id: shapeRow
@@ -122,12 +135,12 @@ Flickable {
                     from: 0
                     to: shapeRow.modelData.to
                     stepSize: 1
-                    value: page.pad[shapeRow.modelData.name]
+                    value: shapeRow.modelData.pad[shapeRow.modelData.name]
                     focusPolicy: Qt.NoFocus
                     // Kept when let go, not at every step of a drag.
                     onPressedChanged: {
                         if (!pressed)
-                            page.pad[shapeRow.modelData.name] = Math.round(value)
+                            shapeRow.modelData.pad[shapeRow.modelData.name] = Math.round(value)
                     }
                 }
                 DrawerLabel { labelWidth: 40; text: Math.round(shapeSlider.value) + "%" }
@@ -135,16 +148,18 @@ Flickable {
         }
 
         Repeater {
-            model: 10
+            model: page.buttonEntries(page.pad, page.keyFunctions)
             delegate: RowLayout {
                 id: buttonRow
+                required property var modelData
                 required property int index
+                readonly property var pad: modelData.pad
                 objectName: "buttonRow" + index
                 spacing: 4
                 DrawerLabel { labelWidth: 65; text: qsTr("按键%1").arg(buttonRow.index + 1) }
                 Rectangle {
                     objectName: "pressed"
-                    readonly property bool down: page.pad.buttons[buttonRow.index] === true
+                    readonly property bool down: buttonRow.pad.buttons[buttonRow.index] === true
                     Layout.preferredWidth: 14
                     Layout.preferredHeight: 14
                     radius: 7
@@ -155,9 +170,9 @@ Flickable {
                 DrawerList {
                     objectName: "function"
                     Layout.preferredWidth: 150
-                    labels: page.keyFunctions
-                    currentIndex: page.pad.buttonFunctions[buttonRow.index]
-                    onActivated: function (chosen) { page.pad.setButtonFunction(buttonRow.index, chosen) }
+                    labels: buttonRow.modelData.functions
+                    currentIndex: buttonRow.pad.buttonFunctions[buttonRow.index]
+                    onActivated: function (chosen) { buttonRow.pad.setButtonFunction(buttonRow.index, chosen) }
                 }
             }
         }
