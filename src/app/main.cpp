@@ -2,6 +2,7 @@
 #include "CMain.h"
 #include "CommandLine.h"
 #include "ConfigLocation.h"
+#include "DeviceConfig.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
@@ -57,9 +58,14 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
+    // The settings file is read here, before any window exists; a path that
+    // is not a regular file gives the defaults and a warning.
+    auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
-    // Published before the first load so the very first bindings see it.
+    controller->setDeviceConfig(config);
+    // Published before the first load so the very first bindings see them.
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,

@@ -141,8 +141,12 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QTRY_COMPARE(main.yaw(), 45.0);
     QCOMPARE(main.versionno(), QStringLiteral("T-KV32-0102030405"));
     QCOMPARE(main.kvnBitRateIndex(), 0);
+    QCOMPARE(main.podModel(), QStringLiteral("KV32"));
+    QCOMPARE(main.property("podCapabilities").toMap().value("thermalMix"), QVariant(false));
+    QCOMPARE(main.property("podCapabilities").toMap().value("laserLight"), QVariant(true));
 
     // ...is forgotten when the pod goes away; telemetry stays.
+    QSignalSpy models(&main, &CMain::podModelChanged);
     changes.clear();
     versions.clear();
     kvn.clear();
@@ -160,6 +164,9 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QCOMPARE(main.kvnEncodeTypeIndex(), -1);
     QCOMPARE(main.yaw(), 45.0);
     QCOMPARE(errors.count(), 0);
+    QVERIFY(models.count() > 0);
+    QCOMPARE(main.podModel(), QString());
+    QCOMPARE(main.property("podCapabilities").toMap().value("laserLight"), QVariant(false));
 
     // The same link object serves the next connection.
     QPointer<ICommunication> before = link(main);
