@@ -1,12 +1,13 @@
 #include "PeerProcess.h"
 
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
 
 namespace {
 
@@ -38,6 +39,21 @@ private:
 QByteArray configFor(const QString &streamUrl)
 {
     return "[RTSP]\nrtspIp=" + streamUrl.toUtf8() + "\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=9\n";
+}
+
+// Starts the program in `work` with `home` as the user's home and its
+// configuration and data directories.
+void startInHome(QProcess &app, const QString &work, const QString &home, const QStringList &arguments)
+{
+    PeerProcess::killWithParent(app);
+    app.setWorkingDirectory(work);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(APP_BINARY), arguments);
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -139,53 +155,41 @@ void TestStartup::settingsPlaceAndCommandLine()
     QFETCH(bool, podLink);
 
     QTemporaryDir work, home;
-    QMap<QString, Listener *> streams;
-    Listener named, inWork, inUser, override, pod;
-    streams.insert(QStringLiteral("named"), &named);
-    streams.insert(QStringLiteral("work"), &inWork);
-    streams.insert(QStringLiteral("user"), &inUser);
-    streams.insert(QStringLiteral("override"), &override);
-    auto urlOf = [](const QString &name, Listener &l) { return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(l.port()).arg(name); };
+    std::map<QString, Listener> streams; // by the name its address ends in
+    for (const char *name : {"named", "work", "user", "override"})
+        streams[QLatin1String(name)];
+    Listener pod;
+    auto urlOf = [&](const QString &name) { return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(streams[name].port()).arg(name); };
     const QString namedFile = home.filePath(QStringLiteral("kiosk.ini"));
-    QVERIFY(writeFile(namedFile, configFor(urlOf(QStringLiteral("named"), named))));
+    const QByteArray namedConfig = configFor(urlOf(QStringLiteral("named")));
+    QVERIFY(writeFile(namedFile, namedConfig));
     if (workFile)
-        QVERIFY(writeFile(work.filePath(QStringLiteral("device_config.ini")), configFor(urlOf(QStringLiteral("work"), inWork))));
+        QVERIFY(writeFile(work.filePath(QStringLiteral("device_config.ini")), configFor(urlOf(QStringLiteral("work")))));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config/podscope")));
     if (userFile)
-        QVERIFY(writeFile(home.filePath(QStringLiteral("config/podscope/device_config.ini")),
-                          configFor(urlOf(QStringLiteral("user"), inUser))));
-    const QByteArray namedBefore = configFor(urlOf(QStringLiteral("named"), named));
+        QVERIFY(writeFile(home.filePath(QStringLiteral("config/podscope/device_config.ini")), configFor(urlOf(QStringLiteral("user")))));
     arguments.replaceInStrings(QStringLiteral("{named}"), namedFile);
-    arguments.replaceInStrings(QStringLiteral("{stream}"), urlOf(QStringLiteral("override"), override));
+    arguments.replaceInStrings(QStringLiteral("{stream}"), urlOf(QStringLiteral("override")));
     arguments.replaceInStrings(QStringLiteral("{pod}"), QStringLiteral("tcp:127.0.0.1:%1").arg(pod.port()));
 
     QProcess app;
-    PeerProcess::killWithParent(app);
-    app.setWorkingDirectory(work.path());
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(APP_BINARY), arguments);
+    startInHome(app, work.path(), home.path(), arguments);
     QVERIFY(app.waitForStarted());
-
-    const QByteArray request = "OPTIONS " + urlOf(played, *streams.value(played)).toUtf8() + " RTSP/1.0";
-    QTRY_VERIFY_WITH_TIMEOUT(streams.value(played)->received().contains(request), 15000);
+    const QByteArray request = "OPTIONS " + urlOf(played).toUtf8() + " RTSP/1.0";
+    QTRY_VERIFY_WITH_TIMEOUT(streams[played].received().contains(request), 15000);
     if (podLink)
         QTRY_VERIFY_WITH_TIMEOUT(pod.connections() > 0, 10000);
     QTest::qWait(300);
     app.terminate();
     QVERIFY(app.waitForFinished(5000));
     const QString out = QString::fromUtf8(app.readAll());
-    for (auto it = streams.cbegin(); it != streams.cend(); ++it)
-        QVERIFY2(it.key() == played || it.value()->connections() == 0, qPrintable(it.key() + QStringLiteral(" was asked for\n") + out));
+    for (const auto &[name, listener] : streams)
+        QVERIFY2(name == played || listener.connections() == 0, qPrintable(name + QStringLiteral(" was asked for\n") + out));
     QCOMPARE(pod.connections() > 0, podLink);
     // --stream played for this run only.
     QFile file(namedFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), namedBefore);
+    QCOMPARE(file.readAll(), namedConfig);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
