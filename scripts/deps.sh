@@ -18,7 +18,7 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   clang libclang-rt-14-dev
   fonts-wqy-microhei
-  dpkg-dev lintian
+  dpkg-dev lintian help2man
 )
 
 # One query for the whole list (run.sh and test.sh call this on every start);

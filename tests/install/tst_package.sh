@@ -80,7 +80,8 @@ root=$tmp/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 for f in usr/bin/podscope usr/bin/podsim usr/share/applications/podscope.desktop \
     usr/share/metainfo/podscope.metainfo.xml usr/share/icons/hicolor/48x48/apps/podscope.png \
-    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz; do
+    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz \
+    usr/share/man/man1/podscope.1.gz usr/share/man/man1/podsim.1.gz; do
     [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 grep -qx "Exec=podscope" "$root/usr/share/applications/podscope.desktop" || fail "the menu entry starts something else"
