@@ -1,4 +1,5 @@
 #include "PeerProcess.h"
+#include "SocatPair.h"
 
 #include <QFile>
 #include <QProcess>
@@ -75,6 +76,7 @@ private slots:
     void startsAndPublishesController();
     void settingsPlaceAndCommandLine_data();
     void settingsPlaceAndCommandLine();
+    void connectsSerialAtStart();
 };
 
 void TestStartup::brokenDocumentExitsWithMinusOne()
@@ -190,6 +192,37 @@ void TestStartup::settingsPlaceAndCommandLine()
     QFile file(namedFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), namedConfig);
+}
+
+// The files process `pid` holds open, as the paths they resolve to.
+static QStringList openFiles(qint64 pid)
+{
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        files << fd.symLinkTarget();
+    return files;
+}
+
+// --connect serial:PORT:BAUD opens that port at start: the program holds
+// one end of a socat pair.
+void TestStartup::connectsSerialAtStart()
+{
+    SocatPair line;
+    QVERIFY2(line.start(), qPrintable(line.errorString()));
+    const QString pts = QFileInfo(line.endA()).canonicalFilePath();
+    QVERIFY(!pts.isEmpty());
+    QTemporaryDir work, home;
+    const QString config = home.filePath(QStringLiteral("kiosk.ini"));
+    QVERIFY(writeFile(config, configFor(QStringLiteral("rtsp://127.0.0.1:9/live0"))));
+
+    QProcess app;
+    startInHome(app, work.path(), home.path(),
+                {QStringLiteral("--config"), config, QStringLiteral("--connect"), QStringLiteral("serial:%1:115200").arg(line.endA())});
+    QVERIFY(app.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles(app.processId()).contains(pts), 10000);
+    app.terminate();
+    QVERIFY(app.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
