@@ -19,6 +19,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   dpkg-dev lintian help2man
+  libsdl2-dev
+  lrzsz
 )
 
 # One query for the whole list (run.sh and test.sh call this on every start);

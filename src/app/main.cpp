@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ConfigLocation.h"
 #include "DeviceConfig.h"
+#include "GamepadController.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
@@ -66,6 +67,13 @@ int main(int argc, char *argv[])
     // Published before the first load so the very first bindings see them.
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
     engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
+    // The gamepad steers through the controller; it holds still whenever the
+    // window is not the active one.
+    auto *gamepad = new GamepadController(controller, place.configFile);
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
+                     [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
+    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
+    gamepad->start();
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
@@ -84,9 +92,11 @@ int main(int argc, char *argv[])
 
     const int exitCode = app->exec();
 
-    // The interface goes first, then the application and with it the
-    // controller, whose destructor closes the link.
+    // The interface goes first, then the gamepad (which steers through the
+    // controller), then the application and with it the controller, whose
+    // destructor closes the link.
     delete engine;
+    delete gamepad;
     delete app;
     return exitCode;
 }

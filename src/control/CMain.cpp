@@ -537,7 +537,7 @@ void CMain::handlePieces(const QList<ReplyAssembler::Piece> &pieces)
         if (piece.isReply)
             dispatchReply(piece.bytes);
         else
-            qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(piece.bytes);
+            ControlLog::unparsed(piece.bytes);
     }
     if (m_replies.pendingSize() > 0)
         m_staleReplyTimer.start();
@@ -565,7 +565,7 @@ void CMain::dispatchReply(const QByteArray &reply)
         decodeKvnSettings(reply);
         break;
     default:
-        qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(reply);
+        ControlLog::unparsed(reply);
         break;
     }
 }

@@ -525,7 +525,6 @@ void TestCMainConnection::serialBurst()
                              + telemetry(0x03, [] { Tele t; t.yaw = 200; t.step = 9; return t; }())
                              + withSum("EE060B002E0102030405") + QByteArray::fromHex("00FF12");
     QCOMPARE(burst.size(), 80);
-    QTest::ignoreMessage(QtDebugMsg, "收到未知数据: 00 FF 12");
     pod.write(burst);
     QVERIFY(pod.waitForBytesWritten(1000));
     QTRY_COMPARE(versions.count(), 1);

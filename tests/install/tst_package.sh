@@ -33,7 +33,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 declare -A depended=()
 for d in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends"); do depended[$d]=1; done
-for p in fonts-wqy-microhei libqt6svg6 libavformat59 libavcodec59 libqt6quick6; do
+for p in fonts-wqy-microhei libqt6svg6 libavformat59 libavcodec59 libqt6quick6 libsdl2-2.0-0; do
     [ -n "${depended[$p]:-}" ] || fail "the package does not depend on $p"
 done
 
