@@ -44,7 +44,8 @@ QByteArray configFor(const QString &streamUrl)
 
 // Starts the program in `work` with `home` as the user's home and its
 // configuration and data directories.
-void startInHome(QProcess &app, const QString &work, const QString &home, const QStringList &arguments)
+void startInHome(QProcess &app, const QString &work, const QString &home, const QStringList &arguments,
+                 const QString &program = QStringLiteral(APP_BINARY))
 {
     PeerProcess::killWithParent(app);
     app.setWorkingDirectory(work);
@@ -54,7 +55,7 @@ void startInHome(QProcess &app, const QString &work, const QString &home, const 
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(APP_BINARY), arguments);
+    app.start(program, arguments);
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -81,17 +82,17 @@ private slots:
 
 void TestStartup::brokenDocumentExitsWithMinusOne()
 {
-    QTemporaryDir dir;
+    // A home of its own: without a file in the working directory the program
+    // reads and makes the user's directory.
+    QTemporaryDir dir, home;
     QProcess app;
-    PeerProcess::killWithParent(app);
-    app.setWorkingDirectory(dir.path());
-    app.start(QStringLiteral(BROKEN_APP_BINARY), {});
+    startInHome(app, dir.path(), home.path(), {}, QStringLiteral(BROKEN_APP_BINARY));
     QVERIFY(app.waitForStarted());
     QVERIFY2(app.waitForFinished(20000), "a broken document must end the process");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     // -1 as an exit status reads back as 255.
     QCOMPARE(app.exitCode(), 255);
-    const QString err = QString::fromUtf8(app.readAllStandardError());
+    const QString err = QString::fromUtf8(app.readAll());
     QVERIFY2(err.contains(QStringLiteral("NoSuchItem")), qPrintable(err));
 }
 
