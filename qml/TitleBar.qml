@@ -21,6 +21,8 @@ Rectangle {
     ToolTip.delay: 800
     ToolTip.text: versionText
 
+    // A press on the bar's free surface: the window follows the pointer.
+    signal moveRequested()
     signal closeClicked()
     signal minimizeClicked()
     signal maximizeClicked()
@@ -74,7 +76,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: Math.max(0, parent.width - 90)
         acceptedButtons: Qt.LeftButton
-        onPressed: mainWindow.startSystemMove()
+        onPressed: titleBar.moveRequested()
     }
 
     Row {
