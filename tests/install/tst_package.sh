@@ -103,6 +103,10 @@ out=$(cd "$work" && run "$root/usr/bin/podscope" --help 2>&1); rc=$?
 for option in --help --version "--config FILE" "--connect LINK" "--stream URL"; do
     grep -qe "$option" <<<"$out" || fail "--help does not list $option: $out"
 done
+for tool in "$root"/usr/bin/*; do
+    [ "$(basename "$tool")" = podscope ] && continue
+    (cd "$work" && run "$tool" --help >/dev/null 2>&1) || fail "$(basename "$tool") --help fails unpacked"
+done
 out=$(cd "$work" && run "$root/usr/bin/podscope" --bogus 2>&1); rc=$?
 [ $rc -eq 2 ] || fail "a bad option exits with $rc"
 grep -q "unknown option '--bogus'" <<<"$out" || fail "a bad option is not named: $out"
