@@ -144,7 +144,9 @@ void TestCMainLiveness::killedPodIsRetriedUntilBack()
     QVERIFY(main.telemetryStale());
 
     // The first retry is refused: the next waits twice as long, then four times.
+    QSignalSpy stateNotes(&main, &CMain::linkStateChanged);
     QVERIFY(QTest::qWaitFor([&] { return main.connecting(); }, 3000));
+    QVERIFY(stateNotes.count() > 0); // `connecting` announced its change
     qInfo("from the loss to the first automatic attempt: %lld ms", sinceLoss.elapsed());
     QVERIFY(QTest::qWaitFor([&] { return main.reconnectDelayMs() == 2000; }, 3000));
     QCOMPARE(main.linkState(), LinkSession::Lost);
