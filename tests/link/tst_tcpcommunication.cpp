@@ -1,3 +1,4 @@
+#include "FullListener.h"
 #include "GuiHeartbeat.h"
 #include "RefusingPort.h"
 #include "LinkLog.h"
@@ -48,18 +49,8 @@ private slots:
     void destroyingConnectedLinkIsSilent();
 
 private:
-    struct FullListener
-    {
-        int fd = -1;
-        quint16 port = 0;
-        std::vector<std::unique_ptr<QTcpSocket>> fillers;
-        bool start();
-        ~FullListener();
-    };
-
     // Connects m_link to m_server and returns the server's end.
     QTcpSocket *connectLink();
-    static quint16 bindLoopback(int fd);
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
@@ -93,46 +84,6 @@ QTcpSocket *TestTcpCommunication::connectLink()
     if (!QTest::qWaitFor([this] { return m_link->isConnected() && m_server->hasPendingConnections(); }, 3000))
         return nullptr;
     return m_server->nextPendingConnection();
-}
-
-// A listener that never accepts, its backlog filled: further SYNs are
-// dropped and a connect hangs until the link gives up.
-bool TestTcpCommunication::FullListener::start()
-{
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    port = fd >= 0 ? bindLoopback(fd) : 0;
-    if (port == 0 || ::listen(fd, 0) != 0)
-        return false;
-    for (int i = 0; i < 16; ++i) {
-        auto s = std::make_unique<QTcpSocket>();
-        s->connectToHost(QHostAddress::LocalHost, port);
-        const bool connected = s->waitForConnected(200);
-        fillers.push_back(std::move(s));
-        if (!connected)
-            return true;
-    }
-    return false;
-}
-
-TestTcpCommunication::FullListener::~FullListener()
-{
-    fillers.clear();
-    if (fd >= 0)
-        ::close(fd);
-}
-
-// Binds fd to a free loopback port and returns it, 0 on failure.
-quint16 TestTcpCommunication::bindLoopback(int fd)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        return 0;
-    socklen_t len = sizeof addr;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-        return 0;
-    return ntohs(addr.sin_port);
 }
 
 void TestTcpCommunication::connectsAndAnnounces()
