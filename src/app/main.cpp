@@ -37,6 +37,8 @@ void connectAtStart(CMain *controller, const CommandLine::Link &link)
 
 int main(int argc, char *argv[])
 {
+    if (QuickBackend::isProbeRun(argc, argv))
+        return QuickBackend::runProbe(argc, argv);
     // The name places the user's settings (~/.config/podscope); nothing read
     // the earlier name or organisation, the settings file was found by name.
     QCoreApplication::setApplicationName(QStringLiteral("podscope"));
