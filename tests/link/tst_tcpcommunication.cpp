@@ -38,6 +38,7 @@ private slots:
     void connectTimeoutLeavesNoAttemptBehind();
     void disconnectCancelsAnAttempt();
     void hostNameIsResolvedAside();
+    void newAttemptOutlivesTheLastOnesFailure();
     void peerCloseIsReportedOnceWithoutError();
     void sendWritesAndFlushesAtOnce_data();
     void sendWritesAndFlushesAtOnce();
@@ -206,6 +207,27 @@ void TestTcpCommunication::hostNameIsResolvedAside()
     QTRY_VERIFY_WITH_TIMEOUT(m_link->isConnected(), 5000);
     QCOMPARE(states(changed), QList<bool>({false, true}));
     QCOMPARE(m_link->armedTimeoutMs(), -1);
+}
+
+// A new attempt started while the last one's refusal is still being
+// handled: what was left of the old attempt must not end the new one.
+void TestTcpCommunication::newAttemptOutlivesTheLastOnesFailure()
+{
+    const RefusingPort refusing;
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(QStringLiteral("127.0.0.1"), refusing.port()));
+    auto *socket = m_link->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    bool restarted = false;
+    connect(socket, &QAbstractSocket::errorOccurred, this, [&] {
+        if (!restarted) {
+            restarted = true;
+            m_link->connectDevice(QStringLiteral("localhost"), m_server->serverPort());
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->isConnected(), 5000);
+    QVERIFY(restarted);
+    QCOMPARE(failed.count(), 0);
 }
 
 void TestTcpCommunication::peerCloseIsReportedOnceWithoutError()
