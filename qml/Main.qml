@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import VideoRenderer
-import "DrawerRules.js" as Rules
 import "PictureRules.js" as PictureRules
 
 // The operator's window: the live video over the whole content area, the
@@ -46,10 +45,8 @@ ApplicationWindow {
     property bool videoPlaying: videoRenderer.playing
     property string videoStatus: videoRenderer.status
 
-    // The pod model from the version text, "" while there is none, so the
-    // strip and the drawer's pages always agree.
-    readonly property string podModel: Rules.modelOf(cMain.isConnected, cMain.versionno)
-    readonly property bool showThermalTools: PictureRules.thermalToolsShownFor(podModel)
+    // Picture-in-picture and palette: only on pods with a thermal mix.
+    readonly property bool showThermalTools: cMain.podCapabilities.thermalMix === true
     readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoStatus,
                                                                          podControlsTools.quickMenuOpen,
                                                                          podControlDrawer.visible)
@@ -268,7 +265,7 @@ ApplicationWindow {
         cMain: mainWindow.cMain
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
-        podModel: mainWindow.podModel
+        capabilities: mainWindow.cMain.podCapabilities
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow

@@ -1,13 +1,8 @@
 .pragma library
 
-// The rules of the picture and the tool strip that need no window: which
-// tools a pod model has, when the pointer steers, the direction and speeds
-// of a drag, and a point as the pod's picture coordinates.
-
-// Picture-in-picture and palette: not on the pods without a thermal mix.
-function thermalToolsShownFor(model) {
-    return model !== "" && ["KVN", "KV32", "KV25"].indexOf(model) < 0
-}
+// The rules of the picture that need no window: when the pointer steers,
+// the direction and speeds of a drag, and a point as the pod's picture
+// coordinates.
 
 function pointerHandlersLive(playing, status, menuOpen, drawerShown) {
     return playing && status.indexOf("重连") < 0 && !menuOpen && !drawerShown

@@ -17,8 +17,8 @@ Rectangle {
     required property var cMain
     required property SettingsFile settingsFile
     required property StatusLine statusLine
-    // The pod model the connected pod reported, "" when there is none.
-    required property string podModel
+    // What the connected pod's model offers (cMain.podCapabilities).
+    required property var capabilities
 
     readonly property int pageInfo: 0
     readonly property int pageCamera: 1
@@ -134,9 +134,9 @@ Rectangle {
 
     // Each page's document with the properties it is given.
     readonly property var pages: [
-        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "podModel"] },
-        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "podModel"] },
-        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "podModel"] },
+        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "capabilities"] },
+        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "capabilities"] },
+        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "capabilities"] },
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
         { document: "DrawerJoystickPage.qml", needs: [] },
         { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
@@ -148,7 +148,7 @@ Rectangle {
         var page = pages[currentPage] || pages[pageInfo]
         var offered = {
             cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
-            memory: memory, podModel: Qt.binding(function () { return drawer.podModel })
+            memory: memory, capabilities: Qt.binding(function () { return drawer.capabilities })
         }
         var given = {}
         for (var i = 0; i < page.needs.length; ++i)

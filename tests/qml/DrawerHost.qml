@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import "../../qml"
-import "../../qml/DrawerRules.js" as Rules
 
 // A stand-in main window for the drawer tests: the settings file with the
 // window's values, the real status line (falling back to "播放中", as over a
@@ -46,7 +45,7 @@ Rectangle {
         cMain: host.controller
         settingsFile: settings
         statusLine: statusBar
-        podModel: Rules.modelOf(host.controller.isConnected, host.controller.versionno)
+        capabilities: host.controller.podCapabilities
         onUrlChanged: function (newUrl) {
             host.urlsApplied = host.urlsApplied.concat([newUrl])
             host.rtspUrl = newUrl

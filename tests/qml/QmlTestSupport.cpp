@@ -1,6 +1,7 @@
 #include "QmlTestSupport.h"
 
 #include "InterfaceLanguage.h"
+#include "PodCapabilities.h"
 #include "QmlTypes.h"
 #include "ScreenshotDir.h"
 
@@ -62,6 +63,11 @@ QString QmlTestSupport::saveWindow(QQuickItem *item, const QString &name) const
     const QImage image = item->window()->grabWindow();
     const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     return image.save(path) ? path : QString();
+}
+
+QVariantMap QmlTestSupport::capabilitiesOf(const QString &model) const
+{
+    return PodCapabilities(model).toVariantMap();
 }
 
 void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
