@@ -23,13 +23,14 @@ ApplicationWindow {
     // The controller: the pod link, its commands and what the pod reports.
     required property var cMain
 
-    // The values of device_config.ini, read at start.
-    readonly property SettingsFile settingsFile: SettingsFile {}
-    // The settings file, set by the program at start; the stream address
-    // given on its command line, played instead of the file's for this run.
-    property alias configFile: mainWindow.settingsFile.fileName
+    // The owner of the settings file (DeviceConfig).
+    required property var deviceConfig
+
+    // The window's values of device_config.ini, read at start.
+    readonly property SettingsFile settingsFile: SettingsFile { deviceConfig: mainWindow.deviceConfig }
+    // The stream address given on the command line, played instead of the
+    // file's for this run.
     property alias streamOverride: mainWindow.settingsFile.streamOverride
-    property alias defaultPodAddress: mainWindow.settingsFile.defaultPodAddress
     property alias rtspUrl: mainWindow.settingsFile.rtspUrl
     property alias oldDeviceIp: mainWindow.settingsFile.oldDeviceIp
     property alias oldDevicePort: mainWindow.settingsFile.oldDevicePort

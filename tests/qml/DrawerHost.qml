@@ -19,8 +19,10 @@ Rectangle {
     property alias oldLanguageIndex: settings.oldLanguageIndex
     property bool isPodInfoValuesShow: false
 
-    // The controller double the tests publish.
+    // The controller (double) the tests publish, and the settings service
+    // the C++ tests publish.
     readonly property var controller: cMain
+    readonly property var publishedConfig: typeof deviceConfig !== "undefined" ? deviceConfig : null
     property alias drawer: podControlDrawer
     property alias statusTimer: statusBar.revertTimer
     property var urlsApplied: []
@@ -31,6 +33,9 @@ Rectangle {
 
     SettingsFile {
         id: settings
+        // A fresh one in the Qt Quick tests; the C++ tests publish theirs
+        // (or none, where the drawer writes no setting).
+        deviceConfig: typeof testSupport !== "undefined" ? testSupport.newDeviceConfig() : host.publishedConfig
         rtspUrl: "rtsp://192.168.144.25:554/live0"
         oldDeviceIp: "192.168.144.25"
     }

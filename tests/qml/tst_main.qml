@@ -3,8 +3,9 @@ import QtTest
 import "../../qml/PictureRules.js" as PictureRules
 
 // The main window's rules and handlers against the controller double. The
-// window is created per test with the pod's default address on loopback, so
-// the video item tries 127.0.0.1 only; handler liveness that depends on the
+// window is created per test with a stream on loopback (the file's, or one
+// given for the run), so the video item tries 127.0.0.1 only; the settings
+// file is read through a real DeviceConfig; handler liveness that depends on the
 // picture is driven through the window's videoPlaying/videoStatus.
 TestCase {
     id: testCase
@@ -20,7 +21,11 @@ TestCase {
             verify(testSupport.writeFile("device_config.ini", ini))
         var component = Qt.createComponent("../../qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        var window = component.createObject(null, { cMain: cMain, defaultPodAddress: "127.0.0.1" })
+        // The video plays the file's stream only when it is on loopback;
+        // otherwise (the defaults name the pod's address) a loopback one.
+        var override = /rtspIp=\S*127\.0\.0\.1/.test(ini || "") ? "" : "rtsp://127.0.0.1:554/live0"
+        var window = component.createObject(null, { cMain: cMain, deviceConfig: testSupport.newDeviceConfig(),
+                                                    streamOverride: override })
         verify(window !== null)
         main = window
         window.requestActivate()
@@ -586,7 +591,7 @@ TestCase {
     function test_absentFileGivesDefaultsAndStaysAbsent() {
         var w = createMain()
         compare(w.rtspUrl, "rtsp://127.0.0.1:554/live0")
-        compare(w.oldDeviceIp, "127.0.0.1")
+        compare(w.oldDeviceIp, "192.168.1.10")
         compare(w.oldDevicePort, 2000)
         compare(w.oldBaudRate, 115200)
         compare(w.oldLanguageIndex, 0)
@@ -603,15 +608,15 @@ TestCase {
             { tag: "valid", ini: "[RTSP]\nrtspIp=udp://127.0.0.1:5600\n[TCP]\ndeviceIp=127.0.0.2\ndevicePort=2345\n[COM]\nbaudRate=9600\n[%General]\nlanguageIndex=1\n",
               url: "udp://127.0.0.1:5600", ip: "127.0.0.2", port: 2345, baud: 9600, language: 1 },
             { tag: "garbage", ini: "[RTSP]\nrtspIp=\n[TCP]\ndeviceIp=\ndevicePort=abc\n[COM]\nbaudRate=0\n[General]\nlanguageIndex=x\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 },
             { tag: "hand-written General", ini: "[General]\nlanguageIndex=1\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 1 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 1 },
             { tag: "out of range", ini: "[TCP]\ndevicePort=70000\n[COM]\nbaudRate=2000000\n[General]\nlanguageIndex=3\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 3 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 3 },
             { tag: "lists and fractions", ini: "[TCP]\ndeviceIp=1, 2\ndevicePort=20.5\n[COM]\nbaudRate=-9600\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 },
             { tag: "not an ini file", ini: "\u0000\u0001garbage ]]] [[[ =\n=\n[",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 }
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 }
         ]
     }
 
