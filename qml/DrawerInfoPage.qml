@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VideoRenderer
 import "DrawerRules.js" as Rules
 
 // Drawer page 0: the pod's version, the stream address, the TCP and serial
@@ -37,7 +38,7 @@ ColumnLayout {
             page.statusLine.post(qsTr("错误: 视频流地址为空"), "red")
             return
         }
-        if (!Rules.isValidStreamUrl(url)) {
+        if (!StreamAddress.isValid(url)) {
             page.statusLine.post(qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
             return
         }

@@ -1,6 +1,7 @@
 #include "QmlTypes.h"
 
 #include "LinkSession.h"
+#include "StreamAddress.h"
 #include "VideoRenderer.h"
 
 #include <QtQml>
@@ -11,4 +12,8 @@ void registerQmlTypes()
     // The link states cMain.linkState takes, as LinkSession.Answering etc.
     qmlRegisterUncreatableType<LinkSession>("PodLink", 1, 0, "LinkSession",
                                             QStringLiteral("the controller owns the link session"));
+    qmlRegisterSingletonType<StreamAddress>("VideoRenderer", 1, 0, "StreamAddress",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                return new StreamAddress;
+                                            });
 }

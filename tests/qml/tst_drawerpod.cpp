@@ -1,6 +1,7 @@
 #include "CMain.h"
 #include "DeviceConfig.h"
 #include "PodsimProcess.h"
+#include "QmlTypes.h"
 #include "QuickItems.h"
 
 #include <QDir>
@@ -42,6 +43,8 @@ void tst_DrawerPod::initTestCase()
                          QStringLiteral("--model"), QStringLiteral("KVN")}));
     QVERIFY(QDir::setCurrent(m_dir.path()));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The pages use the program's own types (the stream address rule).
+    registerQmlTypes();
 
     m_config = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
