@@ -44,14 +44,15 @@ ApplicationWindow {
 
     // What the pointer handlers go by; bound to the video item.
     property bool videoPlaying: videoRenderer.playing
-    property string videoStatus: videoRenderer.status
+    property int videoState: videoRenderer.state
+    readonly property bool videoSteady: videoState === VideoRenderer.Playing
 
     // Picture-in-picture and palette: only on pods with a thermal mix.
     readonly property bool showThermalTools: cMain.podCapabilities.thermalMix === true
-    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoStatus,
+    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoSteady,
                                                                          podControlsTools.quickMenuOpen,
                                                                          podControlDrawer.visible)
-    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoStatus, podControlDrawer.visible)
+    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoSteady, podControlDrawer.visible)
 
     // Counts changes of the controller's message, to tell a fresh link error
     // from an old one when the link drops.

@@ -4,12 +4,13 @@
 // the direction and speeds of a drag, and a point as the pod's picture
 // coordinates.
 
-function pointerHandlersLive(playing, status, menuOpen, drawerShown) {
-    return playing && status.indexOf("重连") < 0 && !menuOpen && !drawerShown
+// `steady`: the video item's state is Playing (not reconnecting).
+function pointerHandlersLive(playing, steady, menuOpen, drawerShown) {
+    return playing && steady && !menuOpen && !drawerShown
 }
 
-function wheelHandlerLive(playing, status, drawerShown) {
-    return playing && status.indexOf("重连") < 0 && !drawerShown
+function wheelHandlerLive(playing, steady, drawerShown) {
+    return playing && steady && !drawerShown
 }
 
 // The direction word of a displacement, y growing downwards.

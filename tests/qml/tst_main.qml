@@ -1,12 +1,13 @@
 import QtQuick
 import QtTest
+import VideoRenderer
 import "../../qml/PictureRules.js" as PictureRules
 
 // The main window's rules and handlers against the controller double. The
 // window is created per test with a stream on loopback (the file's, or one
 // given for the run), so the video item tries 127.0.0.1 only; the settings
 // file is read through a real DeviceConfig; handler liveness that depends on the
-// picture is driven through the window's videoPlaying/videoStatus.
+// picture is driven through the window's videoPlaying/videoState.
 TestCase {
     id: testCase
     name: "MainWindow"
@@ -43,7 +44,7 @@ TestCase {
     function playingMain() {
         var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
         w.videoPlaying = true
-        w.videoStatus = "播放中"
+        w.videoState = VideoRenderer.Playing
         return w
     }
 
@@ -135,21 +136,29 @@ TestCase {
         compare(p.y, data.py)
     }
 
+    // The video item's state decides, never its status text; the window's
+    // own menus and the drawer take the pointer.
     function test_handlersLive_data() {
         return [
-            { tag: "playing", playing: true, status: "播放中", menu: false, drawer: false, pointer: true, wheel: true },
-            { tag: "not playing", playing: false, status: "已停止", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "reconnecting", playing: true, status: "重连中...", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "reconnected", playing: true, status: "重连成功", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "menu open", playing: true, status: "播放中", menu: true, drawer: false, pointer: false, wheel: true },
-            { tag: "drawer shown", playing: true, status: "播放中", menu: false, drawer: true, pointer: false, wheel: false }
+            { tag: "playing", playing: true, state: VideoRenderer.Playing, menu: false, drawer: false, pointer: true, wheel: true },
+            { tag: "stopped", playing: false, state: VideoRenderer.Stopped, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "reconnecting", playing: true, state: VideoRenderer.Reconnecting, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "retrying slowly", playing: true, state: VideoRenderer.RetryingSlowly, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "connecting", playing: false, state: VideoRenderer.Connecting, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "menu open", playing: true, state: VideoRenderer.Playing, menu: true, drawer: false, pointer: false, wheel: true },
+            { tag: "drawer shown", playing: true, state: VideoRenderer.Playing, menu: false, drawer: true, pointer: false, wheel: false }
         ]
     }
 
     function test_handlersLive(data) {
         var w = createMain("")
-        compare(PictureRules.pointerHandlersLive(data.playing, data.status, data.menu, data.drawer), data.pointer)
-        compare(PictureRules.wheelHandlerLive(data.playing, data.status, data.drawer), data.wheel)
+        w.videoPlaying = data.playing
+        w.videoState = data.state
+        findChild(w, "podControlDrawer").visible = data.drawer
+        if (data.menu)
+            openMenu("tool_zoom", "zoomMenu_in")
+        compare(w.pointerLive, data.pointer)
+        compare(w.wheelLive, data.wheel)
     }
 
     // ------------------------------------------------------------ model gate
