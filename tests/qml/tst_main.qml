@@ -196,6 +196,8 @@ TestCase {
     function test_statusRevertsTwoSecondsAfterTheFirstOfABurst() {
         var w = createMain("")
         var line = child("statusLine")
+        // The promised two seconds, as the line's own timer holds them.
+        compare(child("statusBar").revertTimer.interval, 2000)
         child("statusBar").post("第一", "red")
         wait(1500)
         child("statusBar").post("第二", "orange")
