@@ -7,9 +7,19 @@
 BenchRenderer::BenchRenderer(QQuickItem *parent)
     : VideoRenderer(parent)
 {
-    if (auto *player = findChild<FFmpegPlayer *>())
+    auto *player = findChild<FFmpegPlayer *>();
+    if (player) {
         connect(player, &FFmpegPlayer::frameReady, this, &BenchRenderer::onPlayerFrame,
                 Qt::DirectConnection);
+        // Planes for the GPU carry no conversion stamp: counted, not timed.
+        connect(player, &FFmpegPlayer::planesReady, this, [this](const VideoPlanes &planes) {
+            QMutexLocker lock(&m_mutex);
+            m_pendingKey = planes.key();
+            m_pending = Sample();
+            m_pendingStamped = false;
+            ++m_delivered;
+        }, Qt::DirectConnection);
+    }
 }
 
 void BenchRenderer::onPlayerFrame(const QImage &image)
