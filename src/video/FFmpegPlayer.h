@@ -134,9 +134,10 @@ public:
     void setOutput(Output output);
     Output output() const;
 
-    // The size, in pixels, that pictures are painted at most: a larger
-    // picture is converted straight to the size that fits into it (aspect
-    // kept). An empty size converts every picture whole. Any thread.
+    // The size, in pixels, that pictures are painted at most: a picture
+    // several times larger is converted straight to the size that fits into
+    // it (aspect kept); others are converted whole and scaled once, by the
+    // painter. An empty size converts every picture whole. Any thread.
     void setTargetArea(const QSize &pixels);
     QSize targetArea() const;
     // The size a picture of `picture` pixels is converted to for `area`. Pure.
