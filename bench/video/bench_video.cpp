@@ -548,6 +548,9 @@ bool runGlass(const Settings &settings, int rounds, int seconds)
 
 int main(int argc, char **argv)
 {
+    // The start-up GL probe runs this program again (QuickBackend).
+    if (QuickBackend::isProbeRun(argc, argv))
+        return QuickBackend::runProbe(argc, argv);
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Plays a loopback UDP MPEG-TS stream through the video item and prints figures."));
