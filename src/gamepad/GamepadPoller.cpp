@@ -42,6 +42,10 @@ void GamepadPoller::stop()
     m_pollTimer.stop();
     close();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    // The hints set in start() are freed only by SDL_Quit(); with nothing
+    // else of SDL in use, the program's end leaves nothing behind.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
     m_started = false;
 }
 

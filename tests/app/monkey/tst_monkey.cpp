@@ -442,6 +442,16 @@ void startSettled(Run &run)
     run.ping.resetFigures();
 }
 
+// No sanitizer report, and a clean end: the program's own, with code 0.
+void checkEnding(const QString &ending, const QString &log)
+{
+    const QStringList faults = faultLines(log);
+    if (!faults.isEmpty())
+        printReports(log);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(ending.isEmpty(), qPrintable(ending));
+}
+
 } // namespace
 
 // The probe itself: a program stopped for longer than the bound is one
@@ -465,7 +475,7 @@ void TestMonkey::aFrozenWindowIsOneStall()
     QCOMPARE(run.ping.stalls(), 1);
     QVERIFY2(run.ping.worstMs() >= FrozenMs - WindowPing::PingIntervalMs, qPrintable(QString::number(run.ping.worstMs())));
     QVERIFY(run.ping.requestClose());
-    QCOMPARE(run.app.finish(60000), QString());
+    checkEnding(run.app.finish(60000), run.app.log());
 }
 
 void TestMonkey::randomInputWhilePeersDie()
@@ -491,9 +501,6 @@ void TestMonkey::randomInputWhilePeersDie()
     const ProcessFigures atEnd = figuresOf(app.pid());
     QVERIFY2(ping.requestClose(), "no window to close at the end");
     const QString ending = app.finish(60000);
-    const QStringList faults = faultLines(app.log());
-    if (!faults.isEmpty())
-        printReports(app.log());
 
     std::printf("monkey: %d inputs (%d undelivered), %d faults, %d recoveries, %d program restarts\n",
                 input.inputs(), tally.undelivered, run.peers.faults(), tally.recoveries, tally.restarts);
@@ -501,8 +508,7 @@ void TestMonkey::randomInputWhilePeersDie()
                 ping.stalls(), StallBoundMs, ping.worstMs());
     std::printf("monkey: start %s; end %s\n", qPrintable(atStart.text()), qPrintable(atEnd.text()));
     std::fflush(stdout);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    QVERIFY2(ending.isEmpty(), qPrintable(ending));
+    checkEnding(ending, app.log());
     QCOMPARE(ping.stalls(), 0);
 }
 
