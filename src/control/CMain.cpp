@@ -3,6 +3,7 @@
 #include "ControlLog.h"
 #include "DeviceConfig.h"
 #include "ICommunication.h"
+#include "FirmwareFile.h"
 #include "UpdateLog.h"
 #include "PodCommands.h"
 #include "PodFrames.h"
@@ -36,6 +37,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_session, &LinkSession::typeChanged, this, &CMain::connectionTypeChanged);
     connect(&m_session, &LinkSession::connectFinished, this, &CMain::handleConnectFinished);
     connect(&m_session, &LinkSession::retryChanged, this, &CMain::reconnectChanged);
+    // `connecting` also covers a retry, which leaves the state at Lost.
+    connect(&m_session, &LinkSession::retryChanged, this, &CMain::linkStateChanged);
     connect(&m_session, &LinkSession::stateChanged, this, [this](LinkSession::State state) {
         m_telemetry.setLive(state == LinkSession::Answering);
         emit linkStateChanged();
@@ -50,18 +53,18 @@ CMain::CMain(QObject *parent) : QObject(parent)
     // The model counts only while the link is open.
     connect(this, &CMain::versionChanged, this, &CMain::podModelChanged);
     connect(this, &CMain::connectionChanged, this, &CMain::podModelChanged);
-    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
-    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
-    connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
-    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::onShowMessage);
+    connect(&m_firmware, &FirmwareUpdates::message, this, &CMain::onShowMessage);
+    connect(&m_firmware, &FirmwareUpdates::progress, this, &CMain::updateProgress);
+    connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
+    connect(&m_firmware, &FirmwareUpdates::finished, this,
+            [this](FirmwareUpdates::Kind kind, bool success) { emit upgradeFinished(kindName(kind), success); });
 }
 
 CMain::~CMain()
 {
     QObject::disconnect(&m_session, nullptr, this, nullptr);
     m_session.close();
-    m_onlineUpdate.disconnect(this);
-    m_onlineUpdate.complete();
+    m_firmware.disconnect(this);
 }
 
 // ---------------------------------------------------------------- links
@@ -163,7 +166,18 @@ void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString
 {
     if (m_isConnected && m_session.type() == LinkSession::Serial)
         m_session.close();
-    m_serialUpdate.start(portname, baud, filepath, updateSettings().handshakeAnswer);
+    m_firmware.startSerial(portname, baud, filepath, updateSettings());
+}
+
+QString CMain::kindName(FirmwareUpdates::Kind kind)
+{
+    return kind == FirmwareUpdates::Serial ? QStringLiteral("serial")
+           : kind == FirmwareUpdates::Online ? QStringLiteral("online") : QString();
+}
+
+QString CMain::firmwarePathFromUrl(const QString &url) const
+{
+    return FirmwareFile::pathFromUrl(url);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)
@@ -219,14 +233,14 @@ void CMain::onShowMessage(const QString &message)
 void CMain::beginUpdate()
 {
     qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << "begin update";
-    m_onlineUpdate.begin(updateSettings());
+    m_firmware.beginOnline(updateSettings());
 }
 
 void CMain::completeUpdate()
 {
     setMessage(QStringLiteral(" "));
     updateProgress(0);
-    m_onlineUpdate.complete();
+    m_firmware.completeOnline();
 }
 
 void CMain::updateProgress(int percent)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "OnlineUpdateControl.h"
+#include "FirmwareUpdates.h"
 #include "LinkSession.h"
 #include "PodCapabilities.h"
 #include "PodReplies.h"
-#include "SerialFirmwareUpdate.h"
 #include "TelemetryModel.h"
 
 #include <QJsonObject>
@@ -67,6 +66,8 @@ class CMain : public QObject
     Q_PROPERTY(bool isManualFocus READ isManualFocus WRITE setIsManualFocus NOTIFY isManualFocusChanged)
     Q_PROPERTY(int moveSpeed READ moveSpeed WRITE setMoveSpeed NOTIFY moveSpeedChanged)
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
+    // "serial", "online" or "" : the firmware update running now, whatever page shows it.
+    Q_PROPERTY(QString upgradeRunning READ upgradeRunning NOTIFY upgradeRunningChanged)
 
     Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
     Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
@@ -103,6 +104,9 @@ signals:
     void sbusDataError(const QString &error);
     void messageChanged(const QString &message);
     void upgradeProgressChanged(int percent);
+    void upgradeRunningChanged();
+    // A firmware update has ended: `kind` "serial" or "online".
+    void upgradeFinished(const QString &kind, bool success);
     void attitudeChanged();
     void statusChanged();
     void zoomChanged();
@@ -126,11 +130,12 @@ public:
     // (afresh at each start); without one, the default file.
     void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
-    // Connection management. The connects start an attempt and return true
-    // when it started; its outcome is connectFinished.
-    Q_INVOKABLE bool isConnected() const;
-    Q_INVOKABLE QString connectionType() const;
-    Q_INVOKABLE void setConnectionType(const QString &type);
+    // Connection management (the property getters are plain methods). The
+    // connects start an attempt and return true when it started; its
+    // outcome is connectFinished.
+    bool isConnected() const;
+    QString connectionType() const;
+    void setConnectionType(const QString &type);
     Q_INVOKABLE bool connectSerial(const QString &portName, int baudRate);
     Q_INVOKABLE bool connectSerial(const QString &portName);
     Q_INVOKABLE bool connectTCP(const QString &address, int port);
@@ -140,7 +145,8 @@ public:
     // The connection box's text for `state` in Chinese or English.
     Q_INVOKABLE QString linkStateText(int state, bool english) const;
     Q_INVOKABLE QVariantList getAvailablePorts() const;
-    Q_INVOKABLE void resetConnection();
+    // A fresh link of the same type; always announces the link closed.
+    void resetConnection();
 
     // Firmware update over a serial port: the file at `filepath` to the
     // pod's bootloader on `portname`; a serial pod link lets go of its port
@@ -277,6 +283,9 @@ public:
     int moveSpeed() const { return m_moveSpeed; }
     void setMoveSpeed(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
+    QString upgradeRunning() const { return kindName(m_firmware.running()); }
+    // The local path of the firmware file dialog's address.
+    Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }
     QString kvnGateWay() const { return m_kvn.gateway; }
     int kvnBitRateIndex() const { return m_kvn.bitRateIndex; }
@@ -339,8 +348,7 @@ private:
 
     int m_upgradeProgress = 0;
 
-    // Holds the online update's communicator and relay while one runs.
-    OnlineUpdateControl m_onlineUpdate;
-    // The serial firmware update, with its own port.
-    SerialFirmwareUpdate m_serialUpdate;
+    static QString kindName(FirmwareUpdates::Kind kind);
+    // The serial and the online firmware update.
+    FirmwareUpdates m_firmware;
 };

@@ -7,7 +7,8 @@
 
 GamepadPoller::GamepadPoller(QObject *parent) : QObject(parent), m_pollTimer(this)
 {
-    m_pollTimer.setInterval(pollIntervalMs);
+    m_pollTimer.setObjectName(QStringLiteral("pollTimer"));
+    m_pollTimer.setInterval(idlePollIntervalMs);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &GamepadPoller::poll);
 }
@@ -42,10 +43,9 @@ void GamepadPoller::stop()
     m_pollTimer.stop();
     close();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-    // The hints set in start() are freed only by SDL_Quit(); with nothing
-    // else of SDL in use, the program's end leaves nothing behind.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-        SDL_Quit();
+    // Nothing else here uses SDL; quitting it whole frees the device lists
+    // and hints the subsystems leave behind.
+    SDL_Quit();
     m_started = false;
 }
 
@@ -60,6 +60,9 @@ void GamepadPoller::poll()
         close();
     if (!m_joystick && SDL_NumJoysticks() > 0)
         openFirst();
+    const int interval = m_joystick ? pollIntervalMs : idlePollIntervalMs;
+    if (m_pollTimer.interval() != interval)
+        m_pollTimer.setInterval(interval);
     const GamepadFrame frame = read();
     if (frame != m_last) {
         m_last = frame;
