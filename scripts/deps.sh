@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-serialport-dev qt6-qpa-plugins libgl-dev libgl1-mesa-dri
+  qt6-serialport-dev qt6-qpa-plugins libgl-dev libgl1-mesa-dri qt6-shadertools-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-settings qml6-module-qt-labs-folderlistmodel
-  qml6-module-qttest qml6-module-qtqml
+  qml6-module-qttest qml6-module-qtqml qt6-l10n-tools qt6-tools-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg libxcb1-dev
   socat xvfb xauth xdotool libqt6svg6
   python3 python3-gi gir1.2-gstreamer-1.0 gir1.2-gst-rtsp-server-1.0
@@ -18,7 +18,7 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   clang libclang-rt-14-dev
   fonts-wqy-microhei
-  dpkg-dev lintian
+  dpkg-dev lintian help2man
   libsdl2-dev
   lrzsz
 )

@@ -121,11 +121,8 @@ QString badLink(bool chinese, const QString &link)
         .arg(link);
 }
 
-} // namespace
-
-CommandLine CommandLine::parse(const QStringList &arguments, const QString &version, bool chinese)
+void addOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionText &option : Options) {
         QCommandLineOption o(option.names, QString());
@@ -133,15 +130,29 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &vers
             o.setValueName(QLatin1String(option.valueName));
         parser.addOption(o);
     }
-    CommandLine line;
-    line.action = Action::UsageError;
+}
+
+// Why `arguments` cannot run, "" when they can.
+QString lineProblem(QCommandLineParser &parser, const QStringList &arguments, bool chinese)
+{
     const bool parsed = parser.parse(arguments);
     QString problem = problemOf(parser, chinese);
     if (!parsed && problem.isEmpty() && !arguments.isEmpty())
         problem = missingValue(arguments.last(), chinese);
     if (!parsed && problem.isEmpty())
         problem = parser.errorText();
-    if (!problem.isEmpty()) {
+    return problem;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &arguments, const QString &version, bool chinese)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    CommandLine line;
+    line.action = Action::UsageError;
+    if (const QString problem = lineProblem(parser, arguments, chinese); !problem.isEmpty()) {
         line.text = usageError(chinese, problem);
         return line;
     }

@@ -1,5 +1,7 @@
 #include "QmlTypes.h"
 
+#include "LinkSession.h"
+#include "StreamAddress.h"
 #include "VideoRenderer.h"
 
 #include <QtQml>
@@ -7,4 +9,11 @@
 void registerQmlTypes()
 {
     qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
+    // The link states cMain.linkState takes, as LinkSession.Answering etc.
+    qmlRegisterUncreatableType<LinkSession>("PodLink", 1, 0, "LinkSession",
+                                            QStringLiteral("the controller owns the link session"));
+    qmlRegisterSingletonType<StreamAddress>("VideoRenderer", 1, 0, "StreamAddress",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                return new StreamAddress;
+                                            });
 }

@@ -4,6 +4,7 @@
 #include "ConfigLocation.h"
 #include "DeviceConfig.h"
 #include "GamepadController.h"
+#include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 #include "QuitOnSignal.h"
@@ -37,6 +38,8 @@ void connectAtStart(CMain *controller, const CommandLine::Link &link)
 
 int main(int argc, char *argv[])
 {
+    if (QuickBackend::isProbeRun(argc, argv))
+        return QuickBackend::runProbe(argc, argv);
     // The name places the user's settings (~/.config/podscope); nothing read
     // the earlier name or organisation, the settings file was found by name.
     QCoreApplication::setApplicationName(QStringLiteral("podscope"));
@@ -63,29 +66,30 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
+    new InterfaceLanguage(engine);
     // The settings file is read here, before any window exists; a path that
     // is not a regular file gives the defaults and a warning.
     auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
-    // Published before the first load so the very first bindings see them.
-    engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
     engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
-    auto *gamepad = new GamepadController(controller, place.configFile);
+    auto *gamepad = new GamepadController(controller, config);
     QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
                      [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
-    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
     gamepad->start();
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
-    // Where the window's settings groups read and write, and a stream address
-    // for this run only.
-    engine->setInitialProperties({{QStringLiteral("configFile"), place.configFile},
+    // The controller (the window's required property, set before its first
+    // binding runs), the gamepad, where the window's settings groups read and
+    // write, and a stream address for this run only.
+    engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
+                                  {QStringLiteral("gamepad"), QVariant::fromValue<QObject *>(gamepad)},
+                                  {QStringLiteral("configFile"), place.configFile},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("podscope", "Main");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FfmpegHandles.h"
+#include "PesPieceJoiner.h"
+#include "VideoPlanes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QWaitCondition>
 
@@ -24,7 +27,7 @@ class QTimer;
 
 // Opens one network video stream (RTSP, UDP MPEG-TS or anything FFmpeg can
 // detect), decodes its video in software and hands each new picture to the
-// owner as soon as it is decoded (the render timer re-sends the newest one).
+// owner once, as soon as it is converted.
 // Reports the loss of the stream once per outage (end of stream, network
 // error, or 3 s without packets).
 //
@@ -36,7 +39,11 @@ class QTimer;
 // which request it serves; a newer request makes the interrupt callback
 // abort the older work at once. Decoded pictures go on to a convert thread
 // of the player's own, which turns them into RGB pictures, so the decode
-// thread carries only reading and decoding.
+// thread carries only reading and decoding. A converted picture is handed
+// over once: one queued call to the GUI thread (at most one in flight),
+// where frameReady carries the newest picture to receivers that take it
+// there and then (connected directly); a picture that a newer one overtook
+// before the GUI thread was free is skipped, never shown late.
 //  - m_mutex guards the request fields (m_pendingOpen, m_releasePending,
 //    m_quit, m_decodeWanted, m_streamOpen, m_connectionLostEmitted,
 //    m_openResult); m_wake (with m_mutex) wakes the decode thread and the
@@ -44,12 +51,13 @@ class QTimer;
 //  - m_convertMutex guards the convert queue (m_convertQueue,
 //    m_convertRelease, m_convertQuit); m_convertWake wakes the convert
 //    thread.
-//  - m_imageMutex guards m_currentImage.
+//  - m_imageMutex guards m_current, m_deliveredKey and
+//    m_deliveryPending.
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
-//  - Atomics: m_generation, m_quitRequested, m_lastPacketMs,
-//    m_deliveryPending, m_timeout, m_openDeadline.
+//  - Atomics: m_generation, m_quitRequested, m_lastPacketMs, m_timeout,
+//    m_openDeadline and the picture counters.
 // Lock rule: no signal is emitted while a lock is held. Each signal below
 // names the thread that emits it; receivers connect queued.
 class FFmpegPlayer : public QObject
@@ -74,8 +82,10 @@ public:
     Q_ENUM(Error)
 
 signals:
-    // GUI thread: a newly decoded picture, or the newest one again (render timer).
+    // GUI thread: a newly converted picture, each one at most once.
     void frameReady(QImage image);
+    // The same for a picture handed over as planes (Output::Planes).
+    void planesReady(VideoPlanes planes);
     // Decode thread (open failures) or GUI thread ("播放器未初始化").
     void errorOccurred(QString error);
     void playingStateChanged(bool playing); // GUI thread
@@ -105,17 +115,33 @@ public:
     // A loss has been reported and no packet has been read since: pictures
     // handed out now are left over from before the loss.
     bool isLossPending() const;
+    // Pictures converted, and of them handed over by frameReady, since
+    // construction: a picture is skipped only when a newer one overtook it.
+    quint64 picturesConverted() const { return m_picturesConverted.load(); }
+    quint64 picturesDelivered() const { return m_picturesDelivered.load(); }
 
     void setBufferSize(int size);
     void setRtspTransport(const QString &transport);
     void setTimeout(int timeout);
-    void setFrameInterval(int msec);
     void setMaxDelay(int maxDelay);
+    // How pictures are handed over: converted to RGB on the CPU
+    // (frameReady), or as YUV planes for a GPU (planesReady). Any thread;
+    // takes effect with the next picture.
+    enum class Output { Rgb, Planes };
+    void setOutput(Output output);
+    Output output() const;
+
+    // The size, in pixels, that pictures are painted at most: a larger
+    // picture is converted straight to the size that fits into it (aspect
+    // kept). An empty size converts every picture whole. Any thread.
+    void setTargetArea(const QSize &pixels);
+    QSize targetArea() const;
+    // The size a picture of `picture` pixels is converted to for `area`. Pure.
+    static QSize convertedSize(const QSize &picture, const QSize &area);
 
     int bufferSize() const { return m_bufferSize; }
     QString rtspTransport() const { return m_rtspTransport; }
     int timeout() const { return m_timeout.load(); }
-    int frameInterval() const { return m_frameInterval; }
     int maxDelay() const { return m_maxDelay; }
 
     // The demuxer options for an address, in the order they are set. Pure:
@@ -143,7 +169,6 @@ public slots:
     void stop();
 
 private slots:
-    void renderFrame();
     void checkHeartbeat();
     void deliverPicture();
 
@@ -176,6 +201,7 @@ private:
     Work waitForWork(std::optional<OpenRequest> *open);
     void runOpen(const OpenRequest &request);
     std::optional<Failure> openStream(const OpenRequest &request);
+    std::optional<Failure> resolveHost(OpenRequest *request);
     std::optional<Failure> openInput(const OpenRequest &request);
     int openInputOnce(const QByteArray &address, const AVInputFormat *format,
                       const OpenRequest &request);
@@ -187,15 +213,25 @@ private:
     bool readStep(AVPacket *packet);
     void handleReadError(int ret);
     void decodeStep(AVPacket *packet, AVFrame *frame);
+    void sendToDecoder(AVPacket *packet, AVFrame *frame);
     void queueForConversion(AVFrame *frame);
     void releaseConversion();
 
     // Convert thread.
     void convertMain();
     QImage convertFrame(const AVFrame *frame);
+    void applyColourFlags(const AVFrame *frame);
+    VideoPlanes planesOf(AVFrame *frame);
     QImage *freeBuffer(int width, int height);
     void releaseBuffers();
-    void publishPicture(const QImage &image, quint64 request);
+    // A converted picture: an RGB image or planes.
+    struct Picture
+    {
+        QImage image;
+        VideoPlanes planes;
+        qint64 key() const { return planes.isNull() ? image.cacheKey() : planes.key(); }
+    };
+    void publishPicture(const Picture &picture, quint64 request);
     void reportConnectionLost(const char *logLine);
     bool cancelled() const;
     bool sleepUnlessCancelled(int ms);
@@ -209,14 +245,12 @@ private:
     int m_videoStreamIndex = -1;
 
     // GUI thread.
-    QTimer *m_renderTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     bool m_playing = false;
     QString m_url;
     int m_bufferSize = 1572864;
     QString m_rtspTransport = QStringLiteral("udp");
     std::atomic<int> m_timeout{3000000};
-    int m_frameInterval = 40;
     int m_maxDelay = 10000;
 
     // Guarded by m_mutex.
@@ -240,12 +274,17 @@ private:
 
     // Guarded by m_imageMutex.
     QMutex m_imageMutex;
-    QImage m_currentImage;
+    Picture m_current;
+    qint64 m_deliveredKey = 0;     // cache key of the picture last handed over
+    bool m_deliveryPending = false; // a deliverPicture() call is queued
 
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_quitRequested{false};
     std::atomic<qint64> m_lastPacketMs{0}; // on m_clock; 0: none yet
-    std::atomic<bool> m_deliveryPending{false};
+    std::atomic<quint64> m_targetArea{0}; // width << 32 | height
+    std::atomic<Output> m_output{Output::Rgb};
+    std::atomic<quint64> m_picturesConverted{0};
+    std::atomic<quint64> m_picturesDelivered{0};
     // On m_clock, microseconds, after which the interrupt callback aborts;
     // 0 when unset. Set only during a UDP open.
     std::atomic<qint64> m_openDeadline{0};
@@ -256,6 +295,8 @@ private:
     bool m_decodeStarted = false;
     int m_errorCount = 0;
     bool m_previousReadFailed = false;
+    bool m_joinPieces = false; // the demuxer runs without a parser
+    PesPieceJoiner m_joiner;
 
     // Convert thread.
     SwsContextPtr m_swsCtx;

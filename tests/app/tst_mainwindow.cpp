@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "PeerProcess.h"
 #include "PodsimProcess.h"
 #include "QuickItems.h"
@@ -42,6 +43,7 @@ private slots:
     void podModelGatesTheStrip();
     void lostLinkIsShown();
     void newStreamAddressRestartsTheVideo();
+    void titleBarTellsTheVersion();
     void settingsFileUnchanged();
     void realProgramSteersAndQuits();
 
@@ -93,6 +95,7 @@ void tst_MainWindow::initTestCase()
 
     m_cmain = std::make_unique<CMain>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    new InterfaceLanguage(m_engine.get());
     m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -478,6 +481,29 @@ static bool xdotool(const QStringList &arguments, QString *output = nullptr)
 // The built program itself, as ./run.sh starts it, driven by X input events
 // through xdotool: the drawer's TCP button, a key, a click on the picture,
 // and the title bar's close button, which ends it cleanly.
+// The visible text `text` anywhere in the window, popups included.
+static bool showsText(QQuickItem *root, const QString &text)
+{
+    if (root->isVisible() && root->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) { return showsText(child, text); });
+}
+
+void tst_MainWindow::titleBarTellsTheVersion()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    const QString text = QCoreApplication::applicationName() + QStringLiteral(" 9.8.7");
+    QQuickItem *bar = item("titleBar");
+    QVERIFY(bar);
+    QVERIFY(!showsText(m_window->contentItem(), text));
+    QTest::mouseMove(m_window, bar->mapToScene(QPointF(bar->width() / 3, bar->height() / 2)).toPoint());
+    QTRY_VERIFY(showsText(m_window->contentItem(), text));
+    saveShot(QStringLiteral("version-tooltip"));
+    QTest::mouseMove(m_window, centreOf(item("videoRenderer")));
+    QTRY_VERIFY(!showsText(m_window->contentItem(), text));
+}
+
 void tst_MainWindow::realProgramSteersAndQuits()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())

@@ -90,6 +90,7 @@ void TestCMainSerialUpdate::wholeUpdateThroughTheController()
     CMain cMain;
     // A serial pod link on the update's port: it lets go before the update opens it.
     QVERIFY(cMain.connectSerial(m_pair->endA(), 115200));
+    QTRY_VERIFY(cMain.isConnected());
     QVERIFY(cMain.isConnected());
     QSignalSpy progress(&cMain, &CMain::upgradeProgressChanged);
     QSignalSpy messages(&cMain, &CMain::messageChanged);
