@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import VideoRenderer
-import "DrawerRules.js" as Rules
 import "PictureRules.js" as PictureRules
 
 // The operator's window: the live video over the whole content area, the
@@ -33,13 +32,14 @@ ApplicationWindow {
         value: podControlDrawer.visible
     }
 
-    // The values of device_config.ini, read at start.
-    readonly property SettingsFile settingsFile: SettingsFile {}
-    // The settings file, set by the program at start; the stream address
-    // given on its command line, played instead of the file's for this run.
-    property alias configFile: mainWindow.settingsFile.fileName
+    // The owner of the settings file (DeviceConfig).
+    required property var deviceConfig
+
+    // The window's values of device_config.ini, read at start.
+    readonly property SettingsFile settingsFile: SettingsFile { deviceConfig: mainWindow.deviceConfig }
+    // The stream address given on the command line, played instead of the
+    // file's for this run.
     property alias streamOverride: mainWindow.settingsFile.streamOverride
-    property alias defaultPodAddress: mainWindow.settingsFile.defaultPodAddress
     property alias rtspUrl: mainWindow.settingsFile.rtspUrl
     property alias oldDeviceIp: mainWindow.settingsFile.oldDeviceIp
     property alias oldDevicePort: mainWindow.settingsFile.oldDevicePort
@@ -53,16 +53,15 @@ ApplicationWindow {
 
     // What the pointer handlers go by; bound to the video item.
     property bool videoPlaying: videoRenderer.playing
-    property string videoStatus: videoRenderer.status
+    property int videoState: videoRenderer.state
+    readonly property bool videoSteady: videoState === VideoRenderer.Playing
 
-    // The pod model from the version text, "" while there is none, so the
-    // strip and the drawer's pages always agree.
-    readonly property string podModel: Rules.modelOf(cMain.isConnected, cMain.versionno)
-    readonly property bool showThermalTools: PictureRules.thermalToolsShownFor(podModel)
-    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoStatus,
+    // Picture-in-picture and palette: only on pods with a thermal mix.
+    readonly property bool showThermalTools: cMain.podCapabilities.thermalMix === true
+    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoSteady,
                                                                          podControlsTools.quickMenuOpen,
                                                                          podControlDrawer.visible)
-    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoStatus, podControlDrawer.visible)
+    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoSteady, podControlDrawer.visible)
 
     // Counts changes of the controller's message, to tell a fresh link error
     // from an old one when the link drops.
@@ -289,7 +288,7 @@ ApplicationWindow {
         cMain: mainWindow.cMain
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
-        podModel: mainWindow.podModel
+        capabilities: mainWindow.cMain.podCapabilities
         gamepad: mainWindow.gamepad
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }

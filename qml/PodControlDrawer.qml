@@ -17,8 +17,8 @@ Rectangle {
     required property var cMain
     required property SettingsFile settingsFile
     required property StatusLine statusLine
-    // The pod model the connected pod reported, "" when there is none.
-    required property string podModel
+    // What the connected pod's model offers (cMain.podCapabilities).
+    required property var capabilities
     // The gamepad for page 4; null where the program has none.
     property var gamepad: null
 
@@ -136,9 +136,9 @@ Rectangle {
 
     // Each page's document with the properties it is given.
     readonly property var pages: [
-        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "podModel"] },
-        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "podModel"] },
-        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "podModel"] },
+        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "capabilities"] },
+        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "capabilities"] },
+        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "capabilities"] },
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
         { document: "DrawerJoystickPage.qml", needs: ["gamepad"] },
         { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
@@ -150,7 +150,7 @@ Rectangle {
         var page = pages[currentPage] || pages[pageInfo]
         var offered = {
             cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
-            memory: memory, podModel: Qt.binding(function () { return drawer.podModel }),
+            memory: memory, capabilities: Qt.binding(function () { return drawer.capabilities }),
             gamepad: drawer.gamepad
         }
         var given = {}

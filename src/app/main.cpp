@@ -72,7 +72,6 @@ int main(int argc, char *argv[])
     auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
-    engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
     auto *gamepad = new GamepadController(controller, config);
@@ -84,12 +83,12 @@ int main(int argc, char *argv[])
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
-    // The controller (the window's required property, set before its first
-    // binding runs), the gamepad, where the window's settings groups read and
-    // write, and a stream address for this run only.
+    // The controller and the settings file's owner (the window's required
+    // properties, set before its first binding runs), the gamepad, and a
+    // stream address for this run only.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
+                                  {QStringLiteral("deviceConfig"), QVariant::fromValue<QObject *>(config)},
                                   {QStringLiteral("gamepad"), QVariant::fromValue<QObject *>(gamepad)},
-                                  {QStringLiteral("configFile"), place.configFile},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("podscope", "Main");

@@ -37,6 +37,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_session, &LinkSession::typeChanged, this, &CMain::connectionTypeChanged);
     connect(&m_session, &LinkSession::connectFinished, this, &CMain::handleConnectFinished);
     connect(&m_session, &LinkSession::retryChanged, this, &CMain::reconnectChanged);
+    // `connecting` also covers a retry, which leaves the state at Lost.
+    connect(&m_session, &LinkSession::retryChanged, this, &CMain::linkStateChanged);
     connect(&m_session, &LinkSession::stateChanged, this, [this](LinkSession::State state) {
         m_telemetry.setLive(state == LinkSession::Answering);
         emit linkStateChanged();

@@ -130,11 +130,12 @@ public:
     // (afresh at each start); without one, the default file.
     void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
-    // Connection management. The connects start an attempt and return true
-    // when it started; its outcome is connectFinished.
-    Q_INVOKABLE bool isConnected() const;
-    Q_INVOKABLE QString connectionType() const;
-    Q_INVOKABLE void setConnectionType(const QString &type);
+    // Connection management (the property getters are plain methods). The
+    // connects start an attempt and return true when it started; its
+    // outcome is connectFinished.
+    bool isConnected() const;
+    QString connectionType() const;
+    void setConnectionType(const QString &type);
     Q_INVOKABLE bool connectSerial(const QString &portName, int baudRate);
     Q_INVOKABLE bool connectSerial(const QString &portName);
     Q_INVOKABLE bool connectTCP(const QString &address, int port);
@@ -144,7 +145,8 @@ public:
     // The connection box's text for `state` in Chinese or English.
     Q_INVOKABLE QString linkStateText(int state, bool english) const;
     Q_INVOKABLE QVariantList getAvailablePorts() const;
-    Q_INVOKABLE void resetConnection();
+    // A fresh link of the same type; always announces the link closed.
+    void resetConnection();
 
     // Firmware update over a serial port: the file at `filepath` to the
     // pod's bootloader on `portname`; a serial pod link lets go of its port

@@ -43,6 +43,9 @@ void GamepadPoller::stop()
     m_pollTimer.stop();
     close();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    // Nothing else here uses SDL; quitting it whole frees the device lists
+    // and hints the subsystems leave behind.
+    SDL_Quit();
     m_started = false;
 }
 

@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
 #include "PeerProcess.h"
 #include "PodsimProcess.h"
@@ -68,6 +69,7 @@ private:
     PodsimProcess *m_current = &m_pod;
     std::unique_ptr<UdpTsSender> m_video;
     std::unique_ptr<UdpTsSender> m_video2;
+    std::unique_ptr<DeviceConfig> m_deviceConfig;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -93,10 +95,12 @@ void tst_MainWindow::initTestCase()
     // The settings file lives in the working directory.
     QVERIFY(QDir::setCurrent(m_dir.path()));
 
+    m_deviceConfig = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
+    m_cmain->setDeviceConfig(m_deviceConfig.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     new InterfaceLanguage(m_engine.get());
-    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), m_deviceConfig.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -105,6 +109,7 @@ void tst_MainWindow::cleanupTestCase()
 {
     m_engine.reset();
     m_cmain.reset();
+    m_deviceConfig.reset();
 }
 
 QQuickItem *tst_MainWindow::item(const char *name) const

@@ -1,6 +1,8 @@
 #include "QmlTestSupport.h"
 
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
+#include "PodCapabilities.h"
 #include "QmlTypes.h"
 #include "ScreenshotDir.h"
 
@@ -62,6 +64,17 @@ QString QmlTestSupport::saveWindow(QQuickItem *item, const QString &name) const
     const QImage image = item->window()->grabWindow();
     const QString path = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     return image.save(path) ? path : QString();
+}
+
+QObject *QmlTestSupport::newDeviceConfig() const
+{
+    // No parent: the script that asked owns it.
+    return new DeviceConfig(DeviceConfig::defaultFileName());
+}
+
+QVariantMap QmlTestSupport::capabilitiesOf(const QString &model) const
+{
+    return PodCapabilities(model).toVariantMap();
 }
 
 void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)

@@ -316,7 +316,7 @@ Item {
                 connectPod(data.model)
             showPage(2)
             var list = control("kjgZoomList")
-            compare(list.count, Rules.kjgZoomEntries(data.model).length)
+            compare(list.count, testSupport.capabilitiesOf(data.model).visibleZoomMax)
             list.editText = data.typed
             click("kjgZoomButton")
             compare(cMain.lastCall("setKjgZoomTo").args, [data.index])
