@@ -171,7 +171,7 @@ void SerialFirmwareUpdate::onPortError(QSerialPort::SerialPortError error)
                       || (error == QSerialPort::ReadError && SerialHangUp::isHungUp(m_port));
     if (!lost)
         return;
-    apply(m_machine.abort(QStringLiteral("Serial port lost: ") + m_port.errorString()));
+    apply(m_machine.abort(QStringLiteral("Serial port disconnected: ") + m_port.errorString()));
 }
 
 void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)

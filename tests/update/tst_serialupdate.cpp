@@ -454,7 +454,7 @@ void TestSerialUpdate::portLostIsReportedOnce()
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QTest::qWait(1000);
     QCOMPARE(messages.count(), 1);
-    QVERIFY2(messages.at(0).at(0).toString().startsWith(QStringLiteral("Transfer Abort: Serial port lost: ")),
+    QVERIFY2(messages.at(0).at(0).toString().startsWith(QStringLiteral("Transfer Abort: Serial port disconnected: ")),
              qPrintable(messages.at(0).at(0).toString()));
     QVERIFY(!update.isRunning());
 }
