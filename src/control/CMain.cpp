@@ -56,6 +56,7 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_firmware, &FirmwareUpdates::message, this, &CMain::onShowMessage);
     connect(&m_firmware, &FirmwareUpdates::progress, this, &CMain::updateProgress);
     connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
+    connect(&m_firmware, &FirmwareUpdates::reportChanged, this, &CMain::upgradeReportChanged);
     connect(&m_firmware, &FirmwareUpdates::finished, this,
             [this](FirmwareUpdates::Kind kind, bool success) { emit upgradeFinished(kindName(kind), success); });
 }

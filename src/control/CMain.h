@@ -68,6 +68,10 @@ class CMain : public QObject
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
     // "serial", "online" or "" : the firmware update running now, whatever page shows it.
     Q_PROPERTY(QString upgradeRunning READ upgradeRunning NOTIFY upgradeRunningChanged)
+    // The firmware update started last ("serial", "online", "") and its last
+    // text since then: what the firmware page shows whenever it is built.
+    Q_PROPERTY(QString upgradeKind READ upgradeKind NOTIFY upgradeReportChanged)
+    Q_PROPERTY(QString upgradeMessage READ upgradeMessage NOTIFY upgradeReportChanged)
 
     Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
     Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
@@ -105,6 +109,7 @@ signals:
     void messageChanged(const QString &message);
     void upgradeProgressChanged(int percent);
     void upgradeRunningChanged();
+    void upgradeReportChanged();
     // A firmware update has ended: `kind` "serial" or "online".
     void upgradeFinished(const QString &kind, bool success);
     void attitudeChanged();
@@ -284,6 +289,8 @@ public:
     void setMoveSpeed(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
     QString upgradeRunning() const { return kindName(m_firmware.running()); }
+    QString upgradeKind() const { return kindName(m_firmware.lastKind()); }
+    QString upgradeMessage() const { return m_firmware.lastMessage(); }
     // The local path of the firmware file dialog's address.
     Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }
