@@ -23,6 +23,15 @@ ApplicationWindow {
 
     // The controller: the pod link, its commands and what the pod reports.
     required property var cMain
+    // The gamepad (GamepadController), null where the program has none; it
+    // holds the gimbal still while the drawer is open.
+    property var gamepad: null
+    Binding {
+        target: mainWindow.gamepad
+        when: mainWindow.gamepad !== null
+        property: "drawerOpen"
+        value: podControlDrawer.visible
+    }
 
     // The values of device_config.ini, read at start.
     readonly property SettingsFile settingsFile: SettingsFile {}
@@ -122,6 +131,18 @@ ApplicationWindow {
                 return
             videoRenderer.play()
             mainWindow.isManuallyUpdating = false
+        }
+    }
+
+    // The gamepad coming and going, on the status line.
+    Connections {
+        target: mainWindow.gamepad
+        enabled: mainWindow.gamepad !== null
+        function onDeviceChanged() {
+            if (mainWindow.gamepad.present)
+                statusLine.post(qsTr("手柄已连接: %1").arg(mainWindow.gamepad.deviceName), "green")
+            else
+                statusLine.post(qsTr("手柄已断开"), "orange")
         }
     }
 
@@ -269,6 +290,7 @@ ApplicationWindow {
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
         podModel: mainWindow.podModel
+        gamepad: mainWindow.gamepad
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow

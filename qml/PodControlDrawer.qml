@@ -19,6 +19,8 @@ Rectangle {
     required property StatusLine statusLine
     // The pod model the connected pod reported, "" when there is none.
     required property string podModel
+    // The gamepad for page 4; null where the program has none.
+    property var gamepad: null
 
     readonly property int pageInfo: 0
     readonly property int pageCamera: 1
@@ -75,7 +77,7 @@ Rectangle {
                     { page: drawer.pageCamera, icon: "qrc:/src/image/gimbal_settings.png", shown: true },
                     { page: drawer.pageSettings, icon: "qrc:/src/image/camera-settings.png", shown: true },
                     { page: drawer.pageSbusSettings, icon: "qrc:/src/image/SbusSetting.png", shown: false },
-                    { page: drawer.pageJoyStickSettings, icon: "qrc:/src/image/JoystickSetting.png", shown: false },
+                    { page: drawer.pageJoyStickSettings, icon: "qrc:/src/image/JoystickSetting.png", shown: true },
                     { page: drawer.pagePositioning, icon: "qrc:/src/image/Positioning.png", shown: false },
                     { page: drawer.pageFirmwareUpdate, icon: "qrc:/src/image/FirmwareUpdate.png", shown: true }
                 ].map(function (entry) { entry.drawer = drawer; return entry })
@@ -138,7 +140,7 @@ Rectangle {
         { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "podModel"] },
         { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "podModel"] },
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
-        { document: "DrawerJoystickPage.qml", needs: [] },
+        { document: "DrawerJoystickPage.qml", needs: ["gamepad"] },
         { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
         { document: "FirmwareUpdatePage.qml", needs: ["cMain", "memory"] }
     ]
@@ -148,7 +150,8 @@ Rectangle {
         var page = pages[currentPage] || pages[pageInfo]
         var offered = {
             cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
-            memory: memory, podModel: Qt.binding(function () { return drawer.podModel })
+            memory: memory, podModel: Qt.binding(function () { return drawer.podModel }),
+            gamepad: drawer.gamepad
         }
         var given = {}
         for (var i = 0; i < page.needs.length; ++i)

@@ -75,10 +75,9 @@ int main(int argc, char *argv[])
     engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
-    auto *gamepad = new GamepadController(controller, place.configFile);
+    auto *gamepad = new GamepadController(controller, config);
     QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
                      [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
-    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
     gamepad->start();
 
     QObject::connect(
@@ -86,9 +85,10 @@ int main(int argc, char *argv[])
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
     // The controller (the window's required property, set before its first
-    // binding runs), where the window's settings groups read and write, and a
-    // stream address for this run only.
+    // binding runs), the gamepad, where the window's settings groups read and
+    // write, and a stream address for this run only.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
+                                  {QStringLiteral("gamepad"), QVariant::fromValue<QObject *>(gamepad)},
                                   {QStringLiteral("configFile"), place.configFile},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)

@@ -7,7 +7,8 @@
 
 GamepadPoller::GamepadPoller(QObject *parent) : QObject(parent), m_pollTimer(this)
 {
-    m_pollTimer.setInterval(pollIntervalMs);
+    m_pollTimer.setObjectName(QStringLiteral("pollTimer"));
+    m_pollTimer.setInterval(idlePollIntervalMs);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &GamepadPoller::poll);
 }
@@ -56,6 +57,9 @@ void GamepadPoller::poll()
         close();
     if (!m_joystick && SDL_NumJoysticks() > 0)
         openFirst();
+    const int interval = m_joystick ? pollIntervalMs : idlePollIntervalMs;
+    if (m_pollTimer.interval() != interval)
+        m_pollTimer.setInterval(interval);
     const GamepadFrame frame = read();
     if (frame != m_last) {
         m_last = frame;

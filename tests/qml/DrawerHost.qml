@@ -44,6 +44,8 @@ Rectangle {
         height: parent.height - 40
         visible: true
         cMain: host.controller
+        // The gamepad the test publishes (a double or the real one), if any.
+        gamepad: typeof testGamepad !== "undefined" ? testGamepad : null
         settingsFile: settings
         statusLine: statusBar
         podModel: Rules.modelOf(host.controller.isConnected, host.controller.versionno)

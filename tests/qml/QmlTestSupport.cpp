@@ -83,4 +83,12 @@ void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
     }
     cMain->setParent(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), cMain);
+    QQmlComponent gamepadDouble(engine, QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/GamepadDouble.qml")));
+    QObject *gamepad = gamepadDouble.create();
+    if (!gamepad) {
+        qWarning().noquote() << gamepadDouble.errorString();
+        return;
+    }
+    gamepad->setParent(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("testGamepad"), gamepad);
 }

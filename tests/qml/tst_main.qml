@@ -570,6 +570,26 @@ TestCase {
         verify(video.activeFocus)
     }
 
+    // The gamepad holds still while the drawer is open, and its device
+    // coming and going is shown.
+    function test_gamepad() {
+        testGamepad.reset()
+        testSupport.removeFile("device_config.ini")
+        var component = Qt.createComponent("../../qml/Main.qml")
+        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad, defaultPodAddress: "127.0.0.1" })
+        verify(main !== null)
+        verify(!testGamepad.drawerOpen)
+        mouseClick(child("podSettingsButton"))
+        verify(testGamepad.drawerOpen)
+        mouseClick(child("podSettingsButton"))
+        verify(!testGamepad.drawerOpen)
+        testGamepad.deviceName = "Pad"
+        testGamepad.present = true
+        compare(child("statusLine").text, "手柄已连接: Pad")
+        testGamepad.present = false
+        compare(child("statusLine").text, "手柄已断开")
+    }
+
     function test_newUrlWhileNotPlaying() {
         var w = createMain("")
         var line = child("statusLine")
