@@ -101,8 +101,11 @@ ApplicationWindow {
             videoRenderer.stop()
             reconnectTimer.start()
         } else {
+            // Not playing (failed, retrying, or the same address applied
+            // again): a fresh start at once, the retry count from zero.
             statusLine.post(qsTr("URL已更新"), "green")
             isManuallyUpdating = false
+            videoRenderer.reconnect()
         }
     }
 
@@ -239,7 +242,8 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.margins: 5
         z: 1
-        connected: mainWindow.cMain.isConnected
+        linkState: mainWindow.cMain.linkState
+        nextReconnectAt: mainWindow.cMain.nextReconnectAt
         onSettingsClicked: mainWindow.toggleDrawer()
     }
 

@@ -11,6 +11,26 @@
         <source>未连接</source>
         <translation>Disconnected</translation>
     </message>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>等待吊舱应答</source>
+        <translation>Waiting for pod</translation>
+    </message>
+    <message>
+        <source>吊舱无响应</source>
+        <translation>Pod not responding</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Link lost</translation>
+    </message>
+    <message>
+        <source>连接已断开，%1 重连</source>
+        <translation>Link lost, retry at %1</translation>
+    </message>
 </context>
 <context>
     <name>DrawerCameraPage</name>
@@ -185,6 +205,18 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>波特率</source>
         <translation>Baud</translation>
+    </message>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>已取消 TCP 连接</source>
+        <translation>TCP connect cancelled</translation>
+    </message>
+    <message>
+        <source>已取消串口连接</source>
+        <translation>Serial connect cancelled</translation>
     </message>
 </context>
 <context>
@@ -605,6 +637,14 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>Alt:</source>
         <translation>Alt:</translation>
+    </message>
+    <message>
+        <source>%1 秒前</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>无遥测</source>
+        <translation>no telemetry</translation>
     </message>
 </context>
 <context>

@@ -57,6 +57,11 @@ TestCase {
         cMain.moveSpeed = 128
         cMain.zoomint = 0
         cMain.message = ""
+        cMain.linkStateOverride = -1
+        cMain.nextReconnectAt = new Date(NaN)
+        cMain.telemetryStale = false
+        cMain.telemetryAge = -1
+        Qt.uiLanguage = "zh_CN"
     }
 
     function cleanup() {
@@ -189,6 +194,66 @@ TestCase {
             verify(child(always[i]).visible, always[i])
         if (data.tag === "KV41" || data.tag === "KV32")
             testSupport.saveWindow(w.contentItem, "main-strip-" + data.tag)
+    }
+
+    // ------------------------------------------------------- connection box
+
+    // Each link state in its colour and words, in both languages; a loss
+    // names the next automatic attempt's time.
+    function test_connectionBox_data() {
+        var at = new Date(2027, 0, 2, 1, 30, 5)
+        var red = "#ff5252", amber = "#ffb300", green = "#3ddc5a"
+        return [
+            { tag: "closed zh", state: 0, en: false, says: "未连接", colour: red },
+            { tag: "closed en", state: 0, en: true, says: "Disconnected", colour: red },
+            { tag: "connecting zh", state: 1, en: false, says: "连接中…", colour: amber },
+            { tag: "waiting zh", state: 2, en: false, says: "等待吊舱应答", colour: amber },
+            { tag: "waiting en", state: 2, en: true, says: "Waiting for pod", colour: amber },
+            { tag: "answering zh", state: 3, en: false, says: "已连接", colour: green },
+            { tag: "answering en", state: 3, en: true, says: "Connected", colour: green },
+            { tag: "silent zh", state: 4, en: false, says: "吊舱无响应", colour: amber },
+            { tag: "silent en", state: 4, en: true, says: "Pod not responding", colour: amber },
+            { tag: "lost zh", state: 5, en: false, at: at, says: "连接已断开，01:30:05 重连", colour: red },
+            { tag: "lost en", state: 5, en: true, at: at, says: "Link lost, retry at 01:30:05", colour: red }
+        ]
+    }
+    function test_connectionBox(data) {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        cMain.nextReconnectAt = data.at !== undefined ? data.at : new Date(NaN)
+        cMain.linkStateOverride = data.state
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
+        var label = child("connectionLabel")
+        compare(label.text, data.says)
+        compare(String(label.color), String(Qt.color(data.colour)))
+        // A solid backing: the picture does not show through.
+        verify(child("podSettings").color.a > 0.9)
+        waitForRendering(w.contentItem)
+        testSupport.saveWindow(child("podSettings"), "connection-" + data.tag.replace(" ", "-"))
+    }
+
+    function test_staleTelemetry_data() {
+        return [
+            { tag: "fresh", stale: false, age: 0, en: false, grey: false },
+            { tag: "stale zh", stale: true, age: 3, en: false, grey: true, says: "3 秒前" },
+            { tag: "stale en", stale: true, age: 3, en: true, grey: true, says: "3 s ago" },
+            { tag: "never", stale: true, age: -1, en: true, grey: true, says: "no telemetry" }
+        ]
+    }
+    function test_staleTelemetry(data) {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        w.isPodInfoValuesShow = true
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
+        cMain.yaw = 12.5
+        cMain.telemetryAge = data.age
+        cMain.telemetryStale = data.stale
+        var age = child("podInfo_age")
+        compare(age.visible, data.grey)
+        if (data.grey)
+            compare(age.text, data.says)
+        compare(String(child("podInfo_yaw").color), String(Qt.color(data.grey ? "#777777" : "white")))
+        waitForRendering(w.contentItem)
+        testSupport.saveWindow(child("podInfoBox"), "telemetry-" + data.tag.replace(" ", "-"))
+        cMain.yaw = 0
     }
 
     // ----------------------------------------------------------- status line
