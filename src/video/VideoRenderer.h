@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 class ReconnectAttempt;
 class QTimer;
@@ -124,7 +125,11 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void setStatus(const QString &text);
+    // `source` untranslated (QT_TR_NOOP), its %1, %2 ... from `args`.
+    void setStatus(const char *source, const QStringList &args = {});
+    void refreshStatus();
+    bool showsPlaying() const;
+    void watchLanguage();
     QString overlayKey(const QRectF &area) const;
     QImage overlayImage(const QRectF &area, qreal dpr) const;
     void updateTargetArea();
@@ -147,6 +152,9 @@ private:
     bool m_gpuColourConversion = true;
     QString m_source;
     QString m_status;
+    const char *m_statusSource = nullptr;
+    QStringList m_statusArgs;
+    bool m_languageWatched = false;
     QTimer *m_reconnectTimer = nullptr;
     bool m_autoReconnect = true;
     int m_reconnectInterval = 5000;
