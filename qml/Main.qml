@@ -67,8 +67,18 @@ ApplicationWindow {
     // from an old one when the link drops.
     property int messageSerial: 0
 
-    // Any index but 0 is English, as the settings file has always meant.
-    function showLanguage() { Qt.uiLanguage = oldLanguageIndex === 0 ? "zh_CN" : "en" }
+    // The interface's languages (InterfaceLanguage), null where the program
+    // gives none: then Chinese and English.
+    property var languages: null
+    readonly property var languageCodes: languages ? languages.languages : ["zh_CN", "en"]
+    readonly property var languageNames: languages ? languages.names : ["中文", "English"]
+
+    // The settings file's index in the language list; any index the list
+    // does not have is English, as the file has always meant.
+    function showLanguage() {
+        var index = oldLanguageIndex
+        Qt.uiLanguage = index >= 0 && index < languageCodes.length ? languageCodes[index] : "en"
+    }
     onOldLanguageIndexChanged: showLanguage()
 
     header: TitleBar {
@@ -289,6 +299,7 @@ ApplicationWindow {
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
         capabilities: mainWindow.cMain.podCapabilities
+        languageNames: mainWindow.languageNames
         gamepad: mainWindow.gamepad
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }

@@ -538,6 +538,13 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>InterfaceLanguage</name>
+    <message>
+        <source>中文</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>手柄已连接: %1</source>

@@ -592,8 +592,7 @@ TestCase {
         testGamepad.reset()
         testSupport.removeFile("device_config.ini")
         var component = Qt.createComponent("../../qml/Main.qml")
-        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad,
-                                              deviceConfig: testSupport.newDeviceConfig(),
+        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad, deviceConfig: testSupport.newDeviceConfig(),
                                               streamOverride: "rtsp://127.0.0.1:554/live0" })
         verify(main !== null)
         verify(!testGamepad.drawerOpen)
