@@ -670,4 +670,15 @@ Please note the pod installation orientation.</translation>
         <translation>FPV mode</translation>
     </message>
 </context>
+<context>
+    <name>VideoRenderer</name>
+    <message>
+        <source>重连失败，已达最大重试次数，%1秒后再试...</source>
+        <translation>Reconnecting failed after the maximum attempts, trying again in %1 s...</translation>
+    </message>
+    <message>
+        <source>重连中... (每%1秒一次)</source>
+        <translation>Reconnecting... (every %1 s)</translation>
+    </message>
+</context>
 </TS>

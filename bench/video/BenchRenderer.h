@@ -75,6 +75,7 @@ private slots:
     void onPlayerFrame(const QImage &image);
 
 private:
+    void watch(QQuickWindow *window);
     void onBeforeRendering();
     void onAfterRendering();
 

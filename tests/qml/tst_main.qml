@@ -592,7 +592,9 @@ TestCase {
         testGamepad.reset()
         testSupport.removeFile("device_config.ini")
         var component = Qt.createComponent("../../qml/Main.qml")
-        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad, defaultPodAddress: "127.0.0.1" })
+        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad,
+                                              deviceConfig: testSupport.newDeviceConfig(),
+                                              streamOverride: "rtsp://127.0.0.1:554/live0" })
         verify(main !== null)
         verify(!testGamepad.drawerOpen)
         mouseClick(child("podSettingsButton"))
