@@ -58,6 +58,9 @@ QtObject {
     property bool isManualFocus: false
     property int moveSpeed: 0
     property int upgradeProgress: 0
+    property string upgradeRunning: ""
+    property string upgradeKind: ""
+    property string upgradeMessage: ""
     property string kvnIPAddress: ""
     property string kvnGateWay: ""
     property int kvnBitRateIndex: 0
@@ -85,6 +88,8 @@ QtObject {
     signal targetChanged()
     signal planeChanged()
     signal versionChanged()
+    signal upgradeReportChanged()
+    signal upgradeFinished(string kind, bool success)
 
     // Notify signals shared by several properties, as the real controller has.
     onIsConnectedChanged: connectionChanged(isConnected)
@@ -94,6 +99,8 @@ QtObject {
     onRecordingChanged: statusChanged()
     onWorkModeChanged: statusChanged()
     onVersionnoChanged: versionChanged()
+    onUpgradeKindChanged: upgradeReportChanged()
+    onUpgradeMessageChanged: upgradeReportChanged()
 
     function setConnectionType(type) { record("setConnectionType", arguments); connectionType = type }
     // The attempt starts and, here at once, ends with connectResult.
@@ -175,4 +182,6 @@ QtObject {
     // The online firmware update.
     function beginUpdate() { record("beginUpdate", arguments) }
     function completeUpdate() { record("completeUpdate", arguments) }
+    // The real controller's rule is tested in C++; here the page's call is seen.
+    function firmwarePathFromUrl(url) { record("firmwarePathFromUrl", arguments); return "path of " + url }
 }
