@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "StreamRecorder.h"
 #include "VideoRenderer.h"
 
 #include <QtQml>
@@ -7,4 +8,5 @@
 void registerQmlTypes()
 {
     qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
+    qmlRegisterType<StreamRecorder>("LocalRecording", 1, 0, "StreamRecorder");
 }

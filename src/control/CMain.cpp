@@ -579,6 +579,7 @@ void CMain::decodeTelemetry(const QByteArray &reply)
         emit targetChanged();
     if (groups & PlaneGroup)
         emit planeChanged();
+    emit telemetryReceived(m_telemetry);
 }
 
 void CMain::decodeSbusConfig(const QByteArray &reply)

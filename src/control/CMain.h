@@ -97,6 +97,8 @@ signals:
     void moveSpeedChanged();
     void languageIndexChanged();
     void isEE0AChanged();
+    // After every telemetry reply, changed or not: the telemetry as it stands.
+    void telemetryReceived(const PodReplies::Telemetry &telemetry);
 
 public:
     explicit CMain(QObject *parent = nullptr);

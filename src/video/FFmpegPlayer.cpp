@@ -334,6 +334,12 @@ bool FFmpegPlayer::isLossPending() const
     return m_connectionLostEmitted;
 }
 
+void FFmpegPlayer::setPacketSink(std::shared_ptr<PacketSink> sink)
+{
+    QMutexLocker locker(&m_sinkMutex);
+    m_sink = std::move(sink);
+}
+
 void FFmpegPlayer::setBufferSize(int size)
 {
     m_bufferSize = size;
@@ -639,6 +645,7 @@ void FFmpegPlayer::releaseStream()
         m_decodeStarted = false;
     }
     releaseConversion();
+    closeTap();
     m_codecCtx.reset();
     m_formatCtx.reset();
     m_options.reset();
@@ -701,7 +708,34 @@ bool FFmpegPlayer::readStep(AVPacket *packet)
         av_packet_unref(packet);
         return false;
     }
+    tapPacket(packet);
     return true;
+}
+
+void FFmpegPlayer::tapPacket(const AVPacket *packet)
+{
+    std::shared_ptr<PacketSink> sink;
+    {
+        QMutexLocker locker(&m_sinkMutex);
+        sink = m_sink;
+    }
+    if (sink != m_tapped) {
+        closeTap();
+        if (sink) {
+            const AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
+            sink->streamOpened(stream->codecpar, stream->time_base);
+        }
+        m_tapped = sink;
+    }
+    if (sink)
+        sink->packetRead(packet);
+}
+
+void FFmpegPlayer::closeTap()
+{
+    if (m_tapped)
+        m_tapped->streamClosed();
+    m_tapped.reset();
 }
 
 void FFmpegPlayer::handleReadError(int ret)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegHandles.h"
+#include "PacketSink.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <optional>
 
 struct AVInputFormat;
@@ -45,6 +47,7 @@ class QTimer;
 //    m_convertRelease, m_convertQuit); m_convertWake wakes the convert
 //    thread.
 //  - m_imageMutex guards m_currentImage.
+//  - m_sinkMutex guards m_sink, the packet sink the decode thread feeds.
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
@@ -105,6 +108,10 @@ public:
     // A loss has been reported and no packet has been read since: pictures
     // handed out now are left over from before the loss.
     bool isLossPending() const;
+    // Hands the video stream's packets to `sink` from the next packet on
+    // (nullptr: to nobody). A sink set while a stream is open first gets
+    // streamOpened() for it; a sink replaced gets streamClosed().
+    void setPacketSink(std::shared_ptr<PacketSink> sink);
 
     void setBufferSize(int size);
     void setRtspTransport(const QString &transport);
@@ -188,6 +195,8 @@ private:
     void handleReadError(int ret);
     void decodeStep(AVPacket *packet, AVFrame *frame);
     void queueForConversion(AVFrame *frame);
+    void tapPacket(const AVPacket *packet);
+    void closeTap();
     void releaseConversion();
 
     // Convert thread.
@@ -256,6 +265,11 @@ private:
     bool m_decodeStarted = false;
     int m_errorCount = 0;
     bool m_previousReadFailed = false;
+    std::shared_ptr<PacketSink> m_tapped; // the sink that was told of the open stream
+
+    // Guarded by m_sinkMutex.
+    QMutex m_sinkMutex;
+    std::shared_ptr<PacketSink> m_sink;
 
     // Convert thread.
     SwsContextPtr m_swsCtx;

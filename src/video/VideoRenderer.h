@@ -71,6 +71,11 @@ public:
     Q_INVOKABLE void setFrameInterval(int msec);
     Q_INVOKABLE void setMaxDelay(int maxDelayMs);
 
+    // Hands the stream's packets, as read, to `sink` (nullptr: to nobody).
+    void setPacketSink(std::shared_ptr<PacketSink> sink) { m_player->setPacketSink(std::move(sink)); }
+    // The newest picture shown, at the stream's full resolution.
+    QImage currentPicture() const { return m_currentFrame; }
+
     // The error as the status line shows it (at most 50 characters).
     static QString shortenError(const QString &text);
 
