@@ -35,6 +35,11 @@ ApplicationWindow {
     property bool showRecordStatus: false
     property bool isPodInfoValuesShow: false
 
+    // The settings file, set by the program at start; the stream address
+    // given on its command line, played instead of the file's for this run.
+    property string configFile: "device_config.ini"
+    property string streamOverride: ""
+
     // The pod's address when device_config.ini names none.
     property string defaultPodAddress: "192.168.1.10"
 
@@ -67,14 +72,14 @@ ApplicationWindow {
 
     // The groups of device_config.ini. They declare no properties, so they
     // write nothing of their own: every value is read and written by key.
-    Settings { id: rtspSettings; fileName: "device_config.ini"; category: "RTSP" }
-    Settings { id: tcpSettings; fileName: "device_config.ini"; category: "TCP" }
-    Settings { id: comSettings; fileName: "device_config.ini"; category: "COM" }
-    Settings { id: generalSettings; fileName: "device_config.ini"; category: "General" }
+    Settings { id: rtspSettings; fileName: mainWindow.configFile; category: "RTSP" }
+    Settings { id: tcpSettings; fileName: mainWindow.configFile; category: "TCP" }
+    Settings { id: comSettings; fileName: mainWindow.configFile; category: "COM" }
+    Settings { id: generalSettings; fileName: mainWindow.configFile; category: "General" }
     // The INI format keeps a group named "General" as "[%General]", which is
     // what generalSettings writes; a file edited by hand may say "[General]",
     // whose keys the format reads as ungrouped.
-    Settings { id: ungroupedSettings; fileName: "device_config.ini" }
+    Settings { id: ungroupedSettings; fileName: mainWindow.configFile }
 
     // ---------------------------------------------------------------- rules
 
@@ -248,7 +253,8 @@ ApplicationWindow {
     }
 
     function readSettings() {
-        rtspUrl = settingText(rtspSettings.value("rtspIp"), "rtsp://" + defaultPodAddress + ":554/live0")
+        rtspUrl = streamOverride !== "" ? streamOverride
+                                        : settingText(rtspSettings.value("rtspIp"), "rtsp://" + defaultPodAddress + ":554/live0")
         oldDeviceIp = settingText(tcpSettings.value("deviceIp"), defaultPodAddress)
         oldDevicePort = settingInt(tcpSettings.value("devicePort"), 2000, 1, 65535)
         oldBaudRate = settingInt(comSettings.value("baudRate"), 115200, 9600, 921600)

@@ -18,6 +18,9 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   clang libclang-rt-14-dev
   fonts-wqy-microhei
+  dpkg-dev lintian
+  libsdl2-dev
+  lrzsz
 )
 
 # One query for the whole list (run.sh and test.sh call this on every start);

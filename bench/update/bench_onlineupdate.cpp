@@ -4,7 +4,7 @@
 // chunk, from a response's arrival to the next chunk having been written.
 
 #include "Percentile.h"
-#include "QtSerialPortThread.h"
+#include "OnlineRelay.h"
 #include "SerialPortCommunicator.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
@@ -47,32 +47,29 @@ RunResult runOnce(const QString &imagePath)
         return r;
 
     SerialPortCommunicator serial(pair.endA());
-    QtSerialPortThread relay(&serial);
+    OnlineRelay relay(&serial);
     relay.setServer(QStringLiteral("127.0.0.1"), server.port());
     QEventLoop loop;
     QElapsedTimer clock, own;
     bool chunkAnswered = false;
-    QObject::connect(&relay, &QtSerialPortThread::responseFrameReceived, [&] {
-        chunkAnswered = relay.relayState() == QtSerialPortThread::ChunkSent;
+    QObject::connect(&relay, &OnlineRelay::responseFrameReceived, [&] {
+        chunkAnswered = relay.relayState() == OnlineRelayMachine::ChunkSent;
         own.start();
     });
     QObject::connect(&serial, &SerialPortCommunicator::dataWritten, [&] {
-        if (chunkAnswered && relay.relayState() == QtSerialPortThread::ChunkSent)
+        if (chunkAnswered && relay.relayState() == OnlineRelayMachine::ChunkSent)
             r.ownNs << own.nsecsElapsed();
         chunkAnswered = false;
     });
-    QObject::connect(&relay, &QtSerialPortThread::progressStatus, [&](int value) {
-        if (value == 101)
-            QTimer::singleShot(200, &loop, &QEventLoop::quit); // the last chunk's answer
-    });
-    QObject::connect(&relay, &QtSerialPortThread::relayAborted, &loop, &QEventLoop::quit);
+    QObject::connect(&relay, &OnlineRelay::relayCompleted, &loop, &QEventLoop::quit);
+    QObject::connect(&relay, &OnlineRelay::relayAborted, &loop, &QEventLoop::quit);
     clock.start();
     if (!relay.startRelay())
         return r;
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     r.elapsedMs = clock.elapsed();
-    r.ok = relay.relayState() == QtSerialPortThread::ChunkAcked;
+    r.ok = relay.relayState() == OnlineRelayMachine::ChunkAcked;
     relay.stopRelay();
     return r;
 }

@@ -1,4 +1,9 @@
+#include "AppLog.h"
 #include "CMain.h"
+#include "CommandLine.h"
+#include "ConfigLocation.h"
+#include "DeviceConfig.h"
+#include "GamepadController.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
@@ -8,11 +13,42 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 
+namespace {
+
+// --connect: opened from the event loop, once the window follows the link.
+void connectAtStart(CMain *controller, const CommandLine::Link &link)
+{
+    if (link.kind == CommandLine::Link::Kind::None)
+        return;
+    qCInfo(lcApp).noquote() << "connecting at start:" << link.describe();
+    QMetaObject::invokeMethod(
+        controller,
+        [controller, link]() {
+            if (link.kind == CommandLine::Link::Kind::Tcp)
+                controller->connectTCP(link.host, link.port);
+            else
+                controller->connectSerial(link.serialPort, link.baudRate);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // The name places the user's settings (~/.config/podscope); nothing read
+    // the earlier name or organisation, the settings file was found by name.
+    QCoreApplication::setApplicationName(QStringLiteral("podscope"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PODSCOPE_VERSION));
+    const CommandLine commandLine = CommandLine::parse(CommandLine::arguments(argc, argv),
+                                                       QCoreApplication::applicationVersion(),
+                                                       CommandLine::systemSpeaksChinese());
+    if (commandLine.action != CommandLine::Action::Run)
+        return commandLine.finish();
+
     auto *app = new QGuiApplication(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("TAVIKControl"));
-    QGuiApplication::setOrganizationName(QStringLiteral("NR"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("podscope"));
+    const ConfigLocation::Place place = ConfigLocation::current(commandLine.configFile);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));
     QuickBackend::chooseBeforeFirstWindow();
     // The interface is drawn in the Material style; a user's
@@ -23,25 +59,44 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
+    // The settings file is read here, before any window exists; a path that
+    // is not a regular file gives the defaults and a warning.
+    auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
-    // Published before the first load so the very first bindings see it.
+    controller->setDeviceConfig(config);
+    // Published before the first load so the very first bindings see them.
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
+    // The gamepad steers through the controller; it holds still whenever the
+    // window is not the active one.
+    auto *gamepad = new GamepadController(controller, place.configFile);
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
+                     [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
+    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
+    gamepad->start();
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
+    // Where the window's settings groups read and write, and a stream address
+    // for this run only.
+    engine->setInitialProperties({{QStringLiteral("configFile"), place.configFile},
+                                  {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("podscope", "Main");
 #else
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/podscope/Main.qml")));
 #endif
+    connectAtStart(controller, commandLine.link);
 
     const int exitCode = app->exec();
 
-    // The interface goes first, then the application and with it the
-    // controller, whose destructor closes the link.
+    // The interface goes first, then the gamepad (which steers through the
+    // controller), then the application and with it the controller, whose
+    // destructor closes the link.
     delete engine;
+    delete gamepad;
     delete app;
     return exitCode;
 }

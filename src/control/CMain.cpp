@@ -1,6 +1,7 @@
 #include "CMain.h"
 
 #include "ControlLog.h"
+#include "DeviceConfig.h"
 #include "UpdateLog.h"
 #include "PodFrames.h"
 #include "SerialCommunication.h"
@@ -96,6 +97,9 @@ CMain::CMain(QObject *parent) : QObject(parent)
     m_staleReplyTimer.setInterval(StaleReplyMs);
     connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
     m_communication = createLink(Serial);
+    // The model counts only while the link is open.
+    connect(this, &CMain::versionChanged, this, &CMain::podModelChanged);
+    connect(this, &CMain::connectionChanged, this, &CMain::podModelChanged);
     connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
     connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
     connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
@@ -254,11 +258,16 @@ void CMain::resetConnection()
 
 // ------------------------------------------------------ firmware update
 
+UpdateSettings CMain::updateSettings() const
+{
+    return UpdateSettings::load(m_config ? m_config->fileName() : DeviceConfig::defaultFileName());
+}
+
 void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString &filepath)
 {
     if (m_isConnected && m_connectionType == Serial && m_communication)
         m_communication->disconnectDevice();
-    m_serialUpdate.start(portname, baud, filepath, UpdateSettings::load().handshakeAnswer);
+    m_serialUpdate.start(portname, baud, filepath, updateSettings().handshakeAnswer);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)
@@ -279,6 +288,7 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
     m_kvn = PodReplies::KvnSettings();
     emit kvnIPAddressChanged();
     m_versionno.clear();
+    m_podModel.clear();
     emit versionChanged();
 }
 
@@ -315,7 +325,7 @@ void CMain::onShowMessage(const QString &message)
 void CMain::beginUpdate()
 {
     qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << "begin update";
-    m_onlineUpdate.begin(UpdateSettings::load());
+    m_onlineUpdate.begin(updateSettings());
 }
 
 void CMain::completeUpdate()
@@ -527,7 +537,7 @@ void CMain::handlePieces(const QList<ReplyAssembler::Piece> &pieces)
         if (piece.isReply)
             dispatchReply(piece.bytes);
         else
-            qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(piece.bytes);
+            ControlLog::unparsed(piece.bytes);
     }
     if (m_replies.pendingSize() > 0)
         m_staleReplyTimer.start();
@@ -555,7 +565,7 @@ void CMain::dispatchReply(const QByteArray &reply)
         decodeKvnSettings(reply);
         break;
     default:
-        qCDebug(lcControl).noquote() << QStringLiteral("收到未知数据:") << spacedHex(reply);
+        ControlLog::unparsed(reply);
         break;
     }
 }
@@ -596,6 +606,7 @@ void CMain::decodeSbusConfig(const QByteArray &reply)
 void CMain::decodeVersion(const QByteArray &reply)
 {
     m_versionno = PodReplies::versionText(reply);
+    m_podModel = PodReplies::versionModel(reply).toUpper();
     emit versionChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnlineUpdateControl.h"
+#include "PodCapabilities.h"
 #include "PodReplies.h"
 #include "ReplyAssembler.h"
 #include "SerialFirmwareUpdate.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QVariantList>
 
+class DeviceConfig;
 class ICommunication;
 
 // The one controller between the interface and the pod: owns the current
@@ -45,6 +47,10 @@ class CMain : public QObject
     Q_PROPERTY(double planeYaw READ planeYaw NOTIFY planeChanged)
     Q_PROPERTY(bool isEE0A READ isEE0A WRITE setIsEE0A NOTIFY isEE0AChanged)
     Q_PROPERTY(QString versionno READ versionno NOTIFY versionChanged)
+    // The pod's model from its version reply while the link is open, else
+    // empty; the capabilities are PodCapabilities::toVariantMap() for it.
+    Q_PROPERTY(QString podModel READ podModel NOTIFY podModelChanged)
+    Q_PROPERTY(QVariantMap podCapabilities READ podCapabilities NOTIFY podModelChanged)
 
     Q_PROPERTY(bool isTracking READ isTracking WRITE setIsTracking NOTIFY isTrackingChanged)
     Q_PROPERTY(bool isManualFocus READ isManualFocus WRITE setIsManualFocus NOTIFY isManualFocusChanged)
@@ -90,6 +96,7 @@ signals:
     void targetChanged();
     void planeChanged();
     void versionChanged();
+    void podModelChanged();
     void kvnIPAddressChanged();
     void sbusPitchIndexChanged();
     void isTrackingChanged();
@@ -103,6 +110,10 @@ signals:
 public:
     explicit CMain(QObject *parent = nullptr);
     ~CMain() override;
+
+    // The settings file whose [Update] group the firmware updates read
+    // (afresh at each start); without one, the default file.
+    void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
     // Connection management.
     Q_INVOKABLE bool isConnected() const;
@@ -233,6 +244,8 @@ public:
     bool isEE0A() const { return m_isEE0A; }
     void setIsEE0A(bool value);
     QString versionno() const { return m_versionno; }
+    QString podModel() const { return isConnected() ? m_podModel : QString(); }
+    QVariantMap podCapabilities() const { return PodCapabilities(podModel()).toVariantMap(); }
     bool isTracking() const { return m_isTracking; }
     void setIsTracking(bool value);
     bool isManualFocus() const { return m_isManualFocus; }
@@ -278,6 +291,7 @@ private:
     // connectSerial and connectTCP: switch to `type`, then open its link.
     bool openLink(ConnectionType type, const QString &address, int setting);
     void deleteLink();
+    UpdateSettings updateSettings() const;
 
     // Forgets a held-back half reply, so that it is never joined to bytes
     // from another port, device or connection.
@@ -291,6 +305,7 @@ private:
     void decodeKvnSettings(const QByteArray &reply);
 
     ICommunication *m_communication = nullptr;
+    DeviceConfig *m_config = nullptr;
     ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
@@ -302,6 +317,7 @@ private:
 
     // Identity and configuration.
     QString m_versionno;
+    QString m_podModel;
     PodReplies::KvnSettings m_kvn;
     int m_sbusIndex[PodProtocol::SbusFunctionCount] = {};
 

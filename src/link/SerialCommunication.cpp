@@ -197,7 +197,10 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
     const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
     qCDebug(lcLink).noquote() << "串口错误:" << text << "错误码:" << errorName(error);
 
-    const bool hungUp = error == QSerialPort::ReadError && isHangUp();
+    // A failing open is reported once, by connectDevice().
+    if (m_opening)
+        return;
+    const bool hungUp = (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && isHangUp();
     const bool lost = isLostConnectionError(error) || hungUp;
     if (!lost) {
         qCDebug(lcLink).noquote() << "串口其他错误，连接可能仍在";
@@ -205,14 +208,18 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
         return;
     }
 
-    // Once the port is closed a late notification of the same loss is not
-    // news; only an open attempt can fail anew.
+    // Once the port is closed a late notification of the same loss is not news.
     const bool portOpen = m_serialPort && m_serialPort->isOpen();
-    if (!portOpen && !m_connected && !m_opening) {
+    if (!portOpen && !m_connected) {
         qCDebug(lcLink).noquote() << "串口已关闭，忽略";
         return;
     }
 
+    // A hang-up leaves errno untouched, so the port's text is a stale one
+    // from an earlier call: name the hang-up and ask the system instead.
+    const QString hangUp = hungUp ? QStringLiteral("串口已断开 / Serial port disconnected (%1)")
+                                        .arg(SerialHangUp::systemText(*m_serialPort))
+                                  : QString();
     if (portOpen) {
         closePort();
         qCDebug(lcLink).noquote() << "串口已强制关闭";
@@ -221,8 +228,5 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
         m_connected = false;
         emit connectionChanged(false);
     }
-    // A hang-up leaves errno untouched, so the port's text is a stale one
-    // from an earlier call; say what happened instead.
-    emit errorOccurred(QStringLiteral("串口连接丢失: ")
-                       + (hungUp ? QStringLiteral("设备已断开") : text));
+    emit errorOccurred(QStringLiteral("串口连接丢失: ") + (hungUp ? hangUp : text));
 }

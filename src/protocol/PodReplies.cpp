@@ -98,6 +98,11 @@ QString versionText(const QByteArray &reply)
     return text;
 }
 
+QString versionModel(const QByteArray &reply)
+{
+    return modelName(s8(reply, 4));
+}
+
 QList<int> sbusChannels(const QByteArray &reply, int count)
 {
     QList<int> channels;

@@ -60,6 +60,8 @@ QString versionText(const QByteArray &reply);
 constexpr int ModelCount = 46;
 // Name of model code 1..46, "null" for any other code.
 QString modelName(int code);
+// The model name a version reply carries (the second field of its text).
+QString versionModel(const QByteArray &reply);
 
 // Entry i is byte 3 + i, 0..255; `count` entries.
 QList<int> sbusChannels(const QByteArray &reply, int count = PodProtocol::SbusChannelCount);

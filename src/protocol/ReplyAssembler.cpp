@@ -22,6 +22,26 @@ void appendSkipped(QList<ReplyAssembler::Piece> &pieces, const QByteArray &buffe
         pieces.append({false, buffer.mid(from, to - from)});
 }
 
+// What the bytes from a header byte on are: the start of a reply still
+// arriving, a whole reply of `length` bytes, or (length 0) no reply.
+struct Start
+{
+    bool incomplete = false;
+    int length = 0;
+};
+
+Start startAt(const char *at, int available)
+{
+    if (available < 3)
+        return {ReplyAssembler::isKindPrefix(QByteArray::fromRawData(at, available)), 0};
+    const int length = ReplyAssembler::replyLength(at);
+    if (length > 0 && available < length)
+        return {true, 0};
+    if (length > 0 && PodFrames::longChecksumValid(QByteArray::fromRawData(at, length)))
+        return {false, length};
+    return {};
+}
+
 } // namespace
 
 int ReplyAssembler::replyLength(const char *kind)
@@ -58,42 +78,35 @@ QList<ReplyAssembler::Piece> ReplyAssembler::dropStaleHeader()
     return pieces;
 }
 
+// Each byte is looked at a bounded number of times and a run of skipped
+// bytes is copied out once, whatever it holds: a line sending nothing but
+// reply headers costs per byte what noise costs, not an allocation per
+// header.
 void ReplyAssembler::cut(int from, QList<Piece> &pieces)
 {
+    const char *data = m_buffer.constData();
     const int size = int(m_buffer.size());
     int pos = from;
+    int runStart = from; // first byte of the skipped run not yet handed out
     while (pos < size) {
-        if (m_buffer.at(pos) != Header) {
-            const int next = nextHeader(m_buffer, pos);
-            appendSkipped(pieces, m_buffer, pos, next);
-            pos = next;
+        if (data[pos] != Header) {
+            pos = nextHeader(m_buffer, pos);
             continue;
         }
-        const int available = size - pos;
-        if (available < 3) {
-            if (isKindPrefix(m_buffer.mid(pos, available)))
-                break; // the kind bytes are still on their way
-            const int next = nextHeader(m_buffer, pos + 1);
-            appendSkipped(pieces, m_buffer, pos, next);
-            pos = next;
+        const Start start = startAt(data + pos, size - pos);
+        if (start.incomplete)
+            break;
+        if (start.length == 0) {
+            // Unknown kind or failed checksum: give up this header only; a
+            // real reply may start inside the bytes that follow it.
+            pos = nextHeader(m_buffer, pos + 1);
             continue;
         }
-        const int length = replyLength(m_buffer.constData() + pos);
-        if (length > 0 && available < length)
-            break; // a known reply, not complete yet
-        if (length > 0) {
-            const QByteArray reply = m_buffer.mid(pos, length);
-            if (PodFrames::longChecksumValid(reply)) {
-                pieces.append({true, reply});
-                pos += length;
-                continue;
-            }
-        }
-        // Unknown kind or failed checksum: give up this header only; a
-        // real reply may start inside the bytes that follow it.
-        const int next = nextHeader(m_buffer, pos + 1);
-        appendSkipped(pieces, m_buffer, pos, next);
-        pos = next;
+        appendSkipped(pieces, m_buffer, runStart, pos);
+        pieces.append({true, m_buffer.mid(pos, start.length)});
+        pos += start.length;
+        runStart = pos;
     }
+    appendSkipped(pieces, m_buffer, runStart, pos);
     m_buffer.remove(0, pos);
 }

@@ -2,7 +2,7 @@
 
 #include "BootloaderPortFinder.h"
 #include "UpdateLog.h"
-#include "QtSerialPortThread.h"
+#include "OnlineRelay.h"
 #include "SerialPortCommunicator.h"
 
 using UpdateLog::stamp;
@@ -35,14 +35,14 @@ void OnlineUpdateControl::begin(const UpdateSettings &settings)
     emit message(QStringLiteral("使用端口:") + port);
     discard();
     m_updateCommunicator = new SerialPortCommunicator(port);
-    m_updateRelay = new QtSerialPortThread(m_updateCommunicator);
+    m_updateRelay = new OnlineRelay(m_updateCommunicator);
     m_updateRelay->setServer(settings.serverAddress, settings.serverPort);
-    connect(m_updateRelay, &QtSerialPortThread::serialError, this, &OnlineUpdateControl::message);
-    connect(m_updateRelay, &QtSerialPortThread::serialStatus, this, &OnlineUpdateControl::message);
-    connect(m_updateRelay, &QtSerialPortThread::progressStatus, this, &OnlineUpdateControl::progress);
+    connect(m_updateRelay, &OnlineRelay::serialError, this, &OnlineUpdateControl::message);
+    connect(m_updateRelay, &OnlineRelay::serialStatus, this, &OnlineUpdateControl::message);
+    connect(m_updateRelay, &OnlineRelay::progressStatus, this, &OnlineUpdateControl::progress);
     // A failed update is torn down once the relay has finished reporting it.
     const quint64 generation = ++m_generation;
-    connect(m_updateRelay, &QtSerialPortThread::relayAborted, this, [this, generation] {
+    connect(m_updateRelay, &OnlineRelay::relayAborted, this, [this, generation] {
         if (generation == m_generation)
             discard();
     }, Qt::QueuedConnection);

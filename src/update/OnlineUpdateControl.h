@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QtSerialPortThread;
+class OnlineRelay;
 class SerialPortCommunicator;
 
 // The controller's half of the online update: finds the bootloader's port,
@@ -39,6 +39,6 @@ private:
     void discard();
 
     SerialPortCommunicator *m_updateCommunicator = nullptr;
-    QtSerialPortThread *m_updateRelay = nullptr;
+    OnlineRelay *m_updateRelay = nullptr;
     quint64 m_generation = 0; // counts updates begun; a late failure report of an old one is ignored
 };

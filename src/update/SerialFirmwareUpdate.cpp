@@ -25,7 +25,10 @@ SerialFirmwareUpdate::SerialFirmwareUpdate(QObject *parent)
 
 SerialFirmwareUpdate::~SerialFirmwareUpdate()
 {
-    // Nothing the closing port reports reaches an owner that is going away.
+    // A receiver mid-batch hears the cancel; nothing the closing port
+    // reports reaches an owner that is going away.
+    disconnect(this, nullptr, nullptr, nullptr);
+    cancel();
     m_port.disconnect(this);
     m_timer.stop();
     if (m_port.isOpen())
@@ -101,6 +104,12 @@ bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
         return false;
     }
     return true;
+}
+
+void SerialFirmwareUpdate::cancel()
+{
+    if (isRunning())
+        apply(m_machine.abort(QStringLiteral("Cancelled")));
 }
 
 void SerialFirmwareUpdate::onReadyRead()
@@ -204,7 +213,9 @@ void SerialFirmwareUpdate::closePort()
     m_pendingWaitMs = -1;
     if (!m_port.isOpen())
         return;
-    m_port.clear();
+    // What is still to write (a cancel) goes out first; only unread input is dropped.
+    m_port.flush();
+    m_port.clear(QSerialPort::Input);
     m_port.close();
     logUpdate(QStringLiteral("Serial port closed"));
 }

@@ -43,6 +43,10 @@ public:
     // read or does not fit, or the port does not open.
     void start(const QString &portName, int baud, const QString &filePath, const QString &handshakeAnswer);
 
+    // Ends a running update as an abort ("Transfer Abort: Cancelled");
+    // a receiver mid-batch is sent CAN CAN. Nothing when idle.
+    void cancel();
+
     // Nanoseconds from each read that made the update write, to that write
     // having left for the port, for the current or last update.
     const QList<qint64> &answerToWriteNs() const { return m_answerToWriteNs; }

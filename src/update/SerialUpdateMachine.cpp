@@ -320,10 +320,29 @@ SerialUpdateMachine::Outputs SerialUpdateMachine::abort(const QString &reason)
 void SerialUpdateMachine::abortTransfer(const QString &reason)
 {
     stopTimer();
+    // A receiver that has seen the header would otherwise wait for its own
+    // time-out: cancel the batch.
+    if (transferBegan())
+        write(QByteArray(2, YModem::CAN));
     const QString text = QStringLiteral("Transfer Abort: ") + reason;
     log(text);
     m_state = State::Idle;
     m_out.append({Output::Finished, QByteArray(), text, 0});
+}
+
+bool SerialUpdateMachine::transferBegan() const
+{
+    switch (m_state) {
+    case State::WaitDataStart:
+    case State::Transferring:
+    case State::WaitEotNak:
+    case State::WaitEotAck:
+    case State::WaitNullHeaderRequest:
+    case State::WaitNullHeaderAck:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SerialUpdateMachine::setProgress(int percent)

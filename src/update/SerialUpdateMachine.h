@@ -102,7 +102,9 @@ private:
 
     void startTransfer();
     void sendPacket(int number);
+    // Ends the update; once the YMODEM header has gone, CAN CAN first.
     void abortTransfer(const QString &reason);
+    bool transferBegan() const;
     void setProgress(int percent);
 
     void write(const QByteArray &bytes) { m_out.append({Output::Write, bytes, QString(), 0}); }

@@ -16,6 +16,7 @@ constexpr char STX = 0x02;
 constexpr char EOT = 0x04;
 constexpr char ACK = 0x06;
 constexpr char NAK = 0x15;
+constexpr char CAN = 0x18; // twice in a row: the batch is cancelled
 constexpr char CrcRequest = 'C';
 constexpr char CPMEOF = 0x1A;
 

@@ -1,10 +1,9 @@
 #include "FfmpegLog.h"
 
+#include "RepeatFolder.h"
 #include "VideoLog.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -164,16 +163,13 @@ constexpr qsizetype kMaxPendingLine = 16 * 1024;
 
 // Repeated messages (a decoder complaining about every slice until the next
 // keyframe) are written once per second with a count, as FFmpeg's own log
-// callback does. Guarded by foldMutex.
-struct Repeat
+// callback does. Lines that all differ are bounded too, at a rate a slow
+// terminal still takes.
+RepeatFolder &repeats()
 {
-    QElapsedTimer since;
-    int level = AV_LOG_ERROR;
-    int suppressed = 0;
-};
-QMutex foldMutex;
-QHash<QString, Repeat> repeats;
-constexpr qint64 kFoldWindowMs = 1000;
+    static RepeatFolder folder(1, 2000);
+    return folder;
+}
 
 void print(int level, const QString &line)
 {
@@ -183,22 +179,10 @@ void print(int level, const QString &line)
         qCDebug(lcFfmpeg).noquote() << line;
 }
 
-// The counts of windows that have closed, taken out of the table.
-QList<QPair<int, QString>> takeClosedRepeats()
+void printClosedRepeats()
 {
-    QList<QPair<int, QString>> out;
-    for (auto it = repeats.begin(); it != repeats.end();) {
-        if (it->since.elapsed() < kFoldWindowMs) {
-            ++it;
-            continue;
-        }
-        if (it->suppressed > 0)
-            out.append({it->level, QStringLiteral("%1 (last message repeated %2 times)")
-                                       .arg(it.key())
-                                       .arg(it->suppressed)});
-        it = repeats.erase(it);
-    }
-    return out;
+    for (const RepeatFolder::Folded &f : repeats().takeClosed())
+        print(f.level, f.text());
 }
 
 void writeLine(int level, const QByteArray &raw)
@@ -209,22 +193,9 @@ void writeLine(int level, const QByteArray &raw)
     if (bytes.trimmed().isEmpty())
         return;
     const QString line = QStringLiteral("[FFmpeg] ") + redact(QString::fromUtf8(bytes));
-    QList<QPair<int, QString>> out;
-    {
-        QMutexLocker locker(&foldMutex);
-        out = takeClosedRepeats();
-        auto it = repeats.find(line);
-        if (it != repeats.end()) {
-            ++it->suppressed;
-        } else {
-            Repeat &r = repeats[line];
-            r.since.start();
-            r.level = level;
-            out.append({level, line});
-        }
-    }
-    for (const auto &[l, text] : out)
-        print(l, text);
+    printClosedRepeats();
+    if (repeats().admit(line, level))
+        print(level, line);
 }
 
 void logCallback(void *avcl, int level, const char *fmt, va_list vl)
@@ -324,13 +295,7 @@ void rememberSecretsOf(const QString &url)
 
 void flushRepeats()
 {
-    QList<QPair<int, QString>> out;
-    {
-        QMutexLocker locker(&foldMutex);
-        out = takeClosedRepeats();
-    }
-    for (const auto &[level, text] : out)
-        print(level, text);
+    printClosedRepeats();
 }
 
 QString redact(const QString &text)

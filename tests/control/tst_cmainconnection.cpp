@@ -141,8 +141,12 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QTRY_COMPARE(main.yaw(), 45.0);
     QCOMPARE(main.versionno(), QStringLiteral("T-KV32-0102030405"));
     QCOMPARE(main.kvnBitRateIndex(), 0);
+    QCOMPARE(main.podModel(), QStringLiteral("KV32"));
+    QCOMPARE(main.property("podCapabilities").toMap().value("thermalMix"), QVariant(false));
+    QCOMPARE(main.property("podCapabilities").toMap().value("laserLight"), QVariant(true));
 
     // ...is forgotten when the pod goes away; telemetry stays.
+    QSignalSpy models(&main, &CMain::podModelChanged);
     changes.clear();
     versions.clear();
     kvn.clear();
@@ -160,6 +164,9 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QCOMPARE(main.kvnEncodeTypeIndex(), -1);
     QCOMPARE(main.yaw(), 45.0);
     QCOMPARE(errors.count(), 0);
+    QVERIFY(models.count() > 0);
+    QCOMPARE(main.podModel(), QString());
+    QCOMPARE(main.property("podCapabilities").toMap().value("laserLight"), QVariant(false));
 
     // The same link object serves the next connection.
     QPointer<ICommunication> before = link(main);
@@ -518,7 +525,6 @@ void TestCMainConnection::serialBurst()
                              + telemetry(0x03, [] { Tele t; t.yaw = 200; t.step = 9; return t; }())
                              + withSum("EE060B002E0102030405") + QByteArray::fromHex("00FF12");
     QCOMPARE(burst.size(), 80);
-    QTest::ignoreMessage(QtDebugMsg, "收到未知数据: 00 FF 12");
     pod.write(burst);
     QVERIFY(pod.waitForBytesWritten(1000));
     QTRY_COMPARE(versions.count(), 1);

@@ -1,6 +1,8 @@
 #include "CMain.h"
+#include "ControlLog.h"
 #include "Invoke.h"
 #include "LogCapture.h"
+#include "RepeatFolder.h"
 #include "ReplyBytes.h"
 
 #include <QJsonObject>
@@ -20,6 +22,7 @@ private slots:
     void staleReplyStartIsGivenUp_data();
     void staleReplyStartIsGivenUp();
     void mapData();
+    void noiseIsFolded();
 };
 
 namespace {
@@ -244,12 +247,12 @@ void TestCMainReplies::replies_data()
 
     // --- not replies
     QTest::newRow("short frame is unknown data") << none << false << QByteArray::fromHex("FF011200000013") << quiet
-                                                 << QVariantMap{} << QStringLiteral("收到未知数据: FF 01 12 00 00 00 13");
+                                                 << QVariantMap{} << QStringLiteral("收到未知数据: 7 字节");
     QByteArray bad = telemetry(0x01, with([](Tele &t) { t.yaw = 100; }));
     bad[28] = char(bad[28] ^ 0x01);
     QTest::newRow("telemetry with a bad checksum is dropped")
         << none << false << bad << quiet << QVariantMap{{"yaw", 0.0}}
-        << QStringLiteral("收到未知数据: ") + QString::fromLatin1(bad.toHex(' ').toUpper());
+        << QStringLiteral("收到未知数据: 29 字节");
     QTest::newRow("EE 01 alone waits silently") << none << false << QByteArray::fromHex("EE01") << quiet
                                                 << QVariantMap{} << QString();
 }
@@ -348,6 +351,35 @@ void TestCMainReplies::mapData()
     QCOMPARE(map.value("airplaneHeading").toDouble(), 350.0);
     QCOMPARE(map.value("sectorHeading").toDouble(), 380.0); // not wrapped
     QCOMPARE(map.value("sectorAngle").toInt(), 45);
+}
+
+// A line full of noise: the default log says how much came, a few times a
+// second and then once with the count of the rest, also when the noise has
+// stopped; the bytes themselves only go to the sub-category.
+void TestCMainReplies::noiseIsFolded()
+{
+    const qint64 window = ControlLog::unparsedFolder().windowMs();
+    QTest::qWait(int(window) + 50); // earlier rows' windows close
+    ControlLog::unparsedFolder().takeClosed();
+    CMain main;
+    const LogCapture capture;
+    LogCapture::clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("podscope.control.replies.debug=true"));
+    constexpr int Chunks = 50;
+    for (int i = 0; i < Chunks; ++i)
+        feed(main, QByteArray(10, char(i + 1)));
+    QLoggingCategory::setFilterRules(QString());
+
+    const int shown = ControlLog::unparsedFolder().firstFew();
+    QCOMPARE(LogCapture::count(QStringLiteral("收到未知数据: 10 字节")), shown);
+    QCOMPARE(LogCapture::count(QStringLiteral("收到未知数据: 01 01 01 01 01 01 01 01 01 01")), 1);
+    QCOMPARE(LogCapture::count(QStringLiteral("收到未知数据: 32 32 32")), 1);
+    const QString count = QStringLiteral("收到未知数据: (last message repeated %1 times, %2 bytes)")
+                              .arg(Chunks - shown)
+                              .arg((Chunks - shown) * 10);
+    QCOMPARE(LogCapture::count(count), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(count), 1, int(3 * window));
+    QCOMPARE(LogCapture::lines().size(), Chunks + shown + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCMainReplies)

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <memory>
 
 #include <sys/ioctl.h>
@@ -207,8 +211,10 @@ void TestSerialCommunication::openFailure()
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.last().at(0).toBool(), false);
     QVERIFY(!states(changed).contains(true));
-    QVERIFY(!errors.isEmpty());
-    QCOMPARE(errors.last().at(0).toString(), port->errorString());
+    // Reported once, with the port's own text: no loss of a line that never opened.
+    QCOMPARE(states(changed), QList<bool>({false}));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), port->errorString());
 }
 
 void TestSerialCommunication::secondOpenerIsRefused()
@@ -424,8 +430,14 @@ void TestSerialCommunication::hangUpIsOneLostConnection()
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(errors.count(), 1);
-    QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("串口连接丢失: ")),
-             qPrintable(errors.at(0).at(0).toString()));
+    // Named as a hang-up, in both languages, with what the system says of
+    // it; not the stale text of an earlier call.
+    const QString text = errors.at(0).at(0).toString();
+    QVERIFY2(text.startsWith(QStringLiteral("串口连接丢失: 串口已断开 / Serial port disconnected (")), qPrintable(text));
+    // (a hung-up tty reads as end of file on Linux, EIO elsewhere).
+    const QStringList systemTexts{QString::fromLocal8Bit(strsignal(SIGHUP)),
+                                  QString::fromLocal8Bit(std::strerror(EIO))};
+    QVERIFY2(systemTexts.contains(text.section(QLatin1Char('('), -1).chopped(1)), qPrintable(text));
     QVERIFY2(portErrors.count() <= 4, qPrintable(QString::number(portErrors.count())));
     QStringList kinds;
     for (const QList<QVariant> &args : portErrors)

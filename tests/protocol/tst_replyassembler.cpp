@@ -97,6 +97,23 @@ void TestReplyAssembler::cutting_data()
         << QList<QByteArray>{QByteArray::fromHex("0102EE0503EE06")}
         << QStringList{G(QByteArray::fromHex("0102EE0503"))} << QByteArray::fromHex("EE06");
     QTest::newRow("empty read") << QList<QByteArray>{QByteArray()} << QStringList{} << QByteArray();
+    // A line sending nothing but one reply header: every candidate fails
+    // its checksum, the run comes out as one piece per read, and a reply
+    // inside or after the run is still found once the candidates in front
+    // of it are complete.
+    const QByteArray headers = QByteArray::fromHex("EE011D").repeated(40); // 120 bytes
+    const QByteArray headersOut = headers.left(headers.size() - 27);      // the last 9 wait
+    const QByteArray zeros(30, '\0');
+    QTest::newRow("header-only stream, one read")
+        << QList<QByteArray>{headers} << QStringList{G(headersOut)} << headers.right(27);
+    QTest::newRow("header-only stream, then a reply")
+        << QList<QByteArray>{headers + V + zeros} << QStringList{G(headers), R(V), G(zeros)} << QByteArray();
+    QTest::newRow("reply inside a header-only stream")
+        << QList<QByteArray>{headers + V + headers}
+        << QStringList{G(headers), R(V), G(headersOut)} << headers.right(27);
+    QTest::newRow("header-only stream over two reads, reply between")
+        << QList<QByteArray>{headers.left(50), headers.mid(50) + V + zeros}
+        << QStringList{G(headers.left(24)), G(headers.mid(24)), R(V), G(zeros)} << QByteArray();
 }
 
 void TestReplyAssembler::cutting()

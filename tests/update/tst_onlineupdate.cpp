@@ -1,5 +1,5 @@
 #include "OnlinePeers.h"
-#include "QtSerialPortThread.h"
+#include "OnlineRelay.h"
 #include "RefusingPort.h"
 #include "SerialPortCommunicator.h"
 #include "Spies.h"
@@ -49,7 +49,7 @@ QList<int> expectedProgress(int chunks)
 {
     QList<int> values{1, 2, 3};
     for (int k = 1; k <= chunks; ++k)
-        values << QtSerialPortThread::chunkProgress(k, chunks);
+        values << OnlineRelayMachine::chunkProgress(k, chunks);
     values << 101;
     return values;
 }
@@ -58,7 +58,7 @@ QList<int> expectedProgress(int chunks)
 struct Run : OnlinePeers {
     QByteArray image;
     std::unique_ptr<SerialPortCommunicator> serial;
-    std::unique_ptr<QtSerialPortThread> relay;
+    std::unique_ptr<OnlineRelay> relay;
     std::unique_ptr<QSignalSpy> progress, status, errors, aborted;
 
     QString outPath() const { return dir.filePath(QStringLiteral("received.bin")); }
@@ -69,13 +69,15 @@ struct Run : OnlinePeers {
         if (!OnlinePeers::start(image, serverArgs, QStringList{"--out", outPath()} + bootArgs))
             return false;
         serial = std::make_unique<SerialPortCommunicator>(pair.endA());
-        relay = std::make_unique<QtSerialPortThread>(serial.get());
+        relay = std::make_unique<OnlineRelay>(serial.get());
         relay->setServer(QStringLiteral("127.0.0.1"), server.port());
-        progress = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::progressStatus);
-        status = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialStatus);
-        errors = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::serialError);
-        aborted = std::make_unique<QSignalSpy>(relay.get(), &QtSerialPortThread::relayAborted);
-        relay->setServerSilenceLimit(3000);
+        progress = std::make_unique<QSignalSpy>(relay.get(), &OnlineRelay::progressStatus);
+        status = std::make_unique<QSignalSpy>(relay.get(), &OnlineRelay::serialStatus);
+        errors = std::make_unique<QSignalSpy>(relay.get(), &OnlineRelay::serialError);
+        aborted = std::make_unique<QSignalSpy>(relay.get(), &OnlineRelay::relayAborted);
+        OnlineRelayMachine::Timeouts timeouts;
+        timeouts.serverSilence = 3000;
+        relay->setTimeouts(timeouts);
         return relay->startRelay();
     }
 
@@ -104,7 +106,7 @@ void TestOnlineUpdate::chunkProgress()
 {
     QFETCH(int, index);
     QFETCH(int, count);
-    QTEST(QtSerialPortThread::chunkProgress(index, count), "progress");
+    QTEST(OnlineRelayMachine::chunkProgress(index, count), "progress");
 }
 
 void TestOnlineUpdate::completes_data()
@@ -157,7 +159,7 @@ void TestOnlineUpdate::completes()
     if (!statusText.isEmpty())
         QVERIFY2(texts(*run.status).join('\n').contains(statusText), qPrintable(texts(*run.status).join('\n')));
     QVERIFY(run.aborted->isEmpty());
-    QTRY_COMPARE(run.relay->relayState(), QtSerialPortThread::ChunkAcked);
+    QTRY_COMPARE(run.relay->relayState(), OnlineRelayMachine::ChunkAcked);
     run.relay->stopRelay();
     QVERIFY(!run.serial->isOpen());
 }
@@ -206,7 +208,7 @@ void TestOnlineUpdate::aborts()
     QCOMPARE(run.aborted->first().at(0).toString(), reason);
     QCOMPARE(texts(*run.errors).last(), reason);
     QVERIFY(!run.serial->isOpen());
-    QCOMPARE(run.relay->relayState(), QtSerialPortThread::RelayIdle);
+    QCOMPARE(run.relay->relayState(), OnlineRelayMachine::RelayIdle);
     QVERIFY(!run.progress->contains(QList<QVariant>{101}));
     // Nothing more reaches the pod, whatever it or the server still send.
     const qint64 written = run.serial->statistics().bytesWritten;
@@ -227,18 +229,19 @@ void TestOnlineUpdate::answerTimeoutReportedOnTime()
     clock.start();
     QVERIFY(run.start(1000, {}, {"--silent"}));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(run.relay->timerFor(), OnlineRelayMachine::AnswerWait, 5000);
+    QCOMPARE(run.relay->timerInterval(), 500);
     QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 10000);
     QCOMPARE(run.aborted->first().at(0).toString(), QStringLiteral("应答超时"));
-    QVERIFY2(clock.elapsed() >= 500 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     run.relay->stopRelay();
 }
 
 void TestOnlineUpdate::portThatDoesNotExist()
 {
     SerialPortCommunicator serial(QStringLiteral("/dev/podscope-no-such-port"));
-    QtSerialPortThread relay(&serial);
+    OnlineRelay relay(&serial);
     relay.setServer(QStringLiteral("127.0.0.1"), RefusingPort::reserved());
-    QSignalSpy errors(&relay, &QtSerialPortThread::serialError);
+    QSignalSpy errors(&relay, &OnlineRelay::serialError);
     QVERIFY(!relay.startRelay());
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().at(0).toString().startsWith(QStringLiteral("无法打开串口 /dev/podscope-no-such-port: ")),
@@ -256,7 +259,7 @@ void TestOnlineUpdate::portHangsUpMidTransfer()
     QTRY_VERIFY_WITH_TIMEOUT(!run.progress->isEmpty() && run.progress->last().at(0).toInt() >= 5, 20000);
     run.pair.stop();
     QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 5000);
-    QVERIFY2(run.aborted->first().at(0).toString().startsWith(QStringLiteral("串口错误: ")),
+    QVERIFY2(run.aborted->first().at(0).toString().startsWith(QStringLiteral("串口已断开: ")),
              qPrintable(run.aborted->first().at(0).toString()));
     QTest::qWait(500);
     QCOMPARE(run.errors->size(), 1);
@@ -273,9 +276,9 @@ void TestOnlineUpdate::serverUnreachableWhenTheUidArrives()
     QVERIFY(run.pair.start());
     QVERIFY(run.bootloader.start(QStringList{"--serial", run.pair.endB()}, QStringLiteral("bootsim ready on ")));
     SerialPortCommunicator serial(run.pair.endA());
-    QtSerialPortThread relay(&serial);
+    OnlineRelay relay(&serial);
     relay.setServer(QStringLiteral("127.0.0.1"), RefusingPort::reserved());
-    QSignalSpy errors(&relay, &QtSerialPortThread::serialError);
+    QSignalSpy errors(&relay, &OnlineRelay::serialError);
     QVERIFY(relay.startRelay());
     QVERIFY2(run.bootloader.waitForOutput(QStringLiteral("refused 10"), 10000), qPrintable(run.bootloader.output()));
     QCOMPARE(texts(errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 0123456789ABCDEF, 客户端未连接").arg(run.pair.endA())});

@@ -25,6 +25,9 @@ private slots:
     void cleanup();
     void transfer_data();
     void transfer();
+    void againstRb_data();
+    void againstRb();
+    void cancelEndsRbAtOnce();
     void failures_data();
     void failures();
     void silenceWithTheRealWait();
@@ -177,6 +180,61 @@ void TestSerialUpdate::transfer()
     QCOMPARE(values.last(), 100);
     QCOMPARE(values.at(values.size() - 2), 90);
     QVERIFY(std::is_sorted(values.begin(), values.end()));
+}
+
+// lrzsz's rb behind a stand-in for the bootloader's text handshake: a
+// receiver nobody on the project wrote.
+void TestSerialUpdate::againstRb_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::newRow("1 byte") << QStringLiteral("fw.bin") << 1;
+    QTest::newRow("1024 bytes") << QStringLiteral("fw.bin") << 1024;
+    QTest::newRow("a name with spaces, ü and CJK, 70 KiB") << QStringLiteral("fw ü 固件 #%.bin") << 70 * 1024 + 3;
+}
+
+void TestSerialUpdate::againstRb()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QByteArray data = firmware(size, size);
+    const QString path = writeFirmware(name, data);
+    QTemporaryDir out;
+    SimProcess rb(QStringLiteral("python3"));
+    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", m_pair->endB(), "--dir", out.path(), "--answer", Answer},
+                     QStringLiteral("rbboot ready on")));
+    SerialFirmwareUpdate update;
+    QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
+    update.start(m_pair->endA(), Baud, path, Answer);
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(rb.output() + capturedLog.join(QLatin1Char('\n'))));
+    QVERIFY(rb.waitForOutput(QStringLiteral("rb exit 0")));
+    QFile file(QDir(out.path()).filePath(name));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(out.path()).entryList().join(',')));
+    QCOMPARE(file.readAll(), data);
+}
+
+// An update ended mid-batch sends CAN CAN: rb gives up at once instead of
+// waiting for its own time-out and retries.
+void TestSerialUpdate::cancelEndsRbAtOnce()
+{
+    const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(400 * 1024));
+    QTemporaryDir out;
+    SimProcess rb(QStringLiteral("python3"));
+    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", m_pair->endB(), "--dir", out.path(), "--answer", Answer},
+                     QStringLiteral("rbboot ready on")));
+    SerialFirmwareUpdate update;
+    QSignalSpy progress(&update, &SerialFirmwareUpdate::progressChanged);
+    QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
+    update.start(m_pair->endA(), Baud, path, Answer);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() >= 10, 30000);
+    update.cancel();
+    QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Transfer Abort: Cancelled"));
+    QVERIFY(capturedLog.filter(QStringLiteral("Transfer Abort: Cancelled")).size() == 1);
+    // rb's own wait for a missing block is 10 s, and it retries; cancelled, it ends well within that.
+    QVERIFY2(rb.waitForOutput(QStringLiteral("rb exit "), 5000), qPrintable(rb.output()));
+    QVERIFY2(!rb.output().contains(QStringLiteral("rb exit 0")), qPrintable(rb.output()));
+    QVERIFY(portIsFree(m_pair->endA()));
 }
 
 void TestSerialUpdate::failures_data()

@@ -149,27 +149,29 @@ void TestSerialUpdateMachine::timeouts_data()
 {
     QTest::addColumn<QList<QByteArray>>("answers");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no NEWBOOT") << QList<QByteArray>{"noise"} << QStringLiteral("Timeout: waiting for 'NEWBOOT'");
-    QTest::newRow("no handshake reply") << QList<QByteArray>{"NEWBOOT"} << QStringLiteral("Timeout: waiting for the handshake reply");
-    QTest::newRow("no C after put") << QList<QByteArray>{"NEWBOOT", "ok"} << QStringLiteral("Timeout: waiting for 'C' after 'put'");
+    QTest::addColumn<bool>("cancel"); // the header went: CAN CAN before the end
+    QTest::newRow("no NEWBOOT") << QList<QByteArray>{"noise"} << QStringLiteral("Timeout: waiting for 'NEWBOOT'") << false;
+    QTest::newRow("no handshake reply") << QList<QByteArray>{"NEWBOOT"} << QStringLiteral("Timeout: waiting for the handshake reply") << false;
+    QTest::newRow("no C after put") << QList<QByteArray>{"NEWBOOT", "ok"} << QStringLiteral("Timeout: waiting for 'C' after 'put'") << false;
     QTest::newRow("no C after header") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack}
-                                       << QStringLiteral("Timeout: waiting for 'C' after the header");
-    QTest::newRow("no NAK") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack} << QStringLiteral("Timeout: waiting for 'NAK'");
-    QTest::newRow("no ACK") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack, Nak} << QStringLiteral("Timeout: waiting for 'ACK'");
+                                       << QStringLiteral("Timeout: waiting for 'C' after the header") << true;
+    QTest::newRow("no NAK") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack} << QStringLiteral("Timeout: waiting for 'NAK'") << true;
+    QTest::newRow("no ACK") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack, Nak} << QStringLiteral("Timeout: waiting for 'ACK'") << true;
     QTest::newRow("no C for null header") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack, Nak, Ack}
-                                          << QStringLiteral("Timeout: waiting for 'C'");
+                                          << QStringLiteral("Timeout: waiting for 'C'") << true;
     QTest::newRow("no null header ACK") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack, Nak, Ack, C}
-                                        << QStringLiteral("Timeout: waiting for second 'ACK'");
+                                        << QStringLiteral("Timeout: waiting for second 'ACK'") << true;
     QTest::newRow("no success") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Ack, Nak, Ack, C, Ack, "Korvel"}
-                                << QStringLiteral("Timeout: waiting for 'success'");
-    QTest::newRow("NAK for a block") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Nak} << QStringLiteral("Unexpected response: 0x15");
-    QTest::newRow("garbage for the header") << QList<QByteArray>{"NEWBOOT", "ok", C, "Z"} << QStringLiteral("Unexpected response: 0x5a");
+                                << QStringLiteral("Timeout: waiting for 'success'") << false;
+    QTest::newRow("NAK for a block") << QList<QByteArray>{"NEWBOOT", "ok", C, Ack + C, Nak} << QStringLiteral("Unexpected response: 0x15") << true;
+    QTest::newRow("garbage for the header") << QList<QByteArray>{"NEWBOOT", "ok", C, "Z"} << QStringLiteral("Unexpected response: 0x5a") << true;
 }
 
 void TestSerialUpdateMachine::timeouts()
 {
     QFETCH(QList<QByteArray>, answers);
     QFETCH(QString, reason);
+    QFETCH(bool, cancel);
     Machine m;
     m.start(QStringLiteral("fw.bin"), firmware(100), Answer);
     Machine::Outputs last;
@@ -180,7 +182,7 @@ void TestSerialUpdateMachine::timeouts()
     QCOMPARE(m.state(), State::Idle);
     QCOMPARE(finishText(last), QStringLiteral("Transfer Abort: ") + reason);
     QCOMPARE(values(last, Output::Finished), QList<int>{0});
-    QVERIFY(writes(last).isEmpty());
+    QCOMPARE(writes(last), cancel ? QList<QByteArray>{QByteArray(2, YModem::CAN)} : QList<QByteArray>());
     QVERIFY(m.received(Ack + C + Nak).isEmpty());
     QVERIFY(m.timeout().isEmpty());
 }
@@ -194,7 +196,7 @@ void TestSerialUpdateMachine::retries()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(writes(m.timeout()), QList<QByteArray>{YModem::dataBlock(data, 1)});
     const Machine::Outputs last = m.timeout();
-    QVERIFY(writes(last).isEmpty());
+    QCOMPARE(writes(last), QList<QByteArray>{QByteArray(2, YModem::CAN)});
     QCOMPARE(finishText(last), QStringLiteral("Transfer Abort: Retry limit reached"));
 }
 
