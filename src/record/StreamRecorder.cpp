@@ -5,6 +5,7 @@
 #include "RecordQueue.h"
 #include "RecordWriter.h"
 #include "RecorderSink.h"
+#include "SnapshotWriter.h"
 #include "VideoRenderer.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@ StreamRecorder::StreamRecorder(QObject *parent)
     , m_queue(std::make_shared<RecordQueue>())
 {
     m_queue->limitBytes = kQueueLimitBytes;
+    m_snapshots = new SnapshotWriter(this);
+    connect(m_snapshots, &SnapshotWriter::saved, this, &StreamRecorder::snapshotSaved);
+    connect(m_snapshots, &SnapshotWriter::failed, this, &StreamRecorder::snapshotFailed);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &StreamRecorder::progressChanged);
@@ -212,8 +216,17 @@ void StreamRecorder::toggle()
         start();
 }
 
+bool StreamRecorder::snapshot()
+{
+    if (!m_video)
+        return false;
+    return m_snapshots->write(m_video->currentPicture(), m_latest, m_latestKnown, m_folder);
+}
+
 void StreamRecorder::addTelemetry(const PodReplies::Telemetry &telemetry)
 {
+    m_latest = telemetry;
+    m_latestKnown = true;
     RecordQueue::Item item;
     item.kind = RecordQueue::Kind::Telemetry;
     item.session = m_session;

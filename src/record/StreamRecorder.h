@@ -13,6 +13,7 @@ class QThread;
 class QTimer;
 class VideoRenderer;
 class CMain;
+class SnapshotWriter;
 struct RecordQueue;
 
 // Local recording: the video item's stream, as received, into a Matroska
@@ -27,6 +28,7 @@ struct RecordQueue;
 // The packet sink it gives the player runs on the decode thread, the writer
 // on its own thread; both talk to it only through the RecordQueue (its own
 // mutex) and queued calls. m_bytes and m_dropped are atomics in the queue.
+// Snapshots go through a SnapshotWriter of its own.
 class StreamRecorder : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,9 @@ signals:
     void failureChanged();
     // A file was finished (closed with its index) or given up (failure).
     void fileClosed(QString path);
+    void snapshotSaved(QString path);
+    // failure: a Failure value.
+    void snapshotFailed(int failure, QString detail);
 
 public:
     // How often the elapsed time and size shown are refreshed.
@@ -100,6 +105,9 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void toggle();
+    // The picture on screen, at its decoded size, with the telemetry of now
+    // into the folder; false when there is no picture to keep.
+    Q_INVOKABLE bool snapshot();
     // One telemetry reply, received now.
     void addTelemetry(const PodReplies::Telemetry &telemetry);
 
@@ -110,6 +118,9 @@ private:
     void onWriterFailed(quint64 session, Failure failure, const QString &detail);
     void detachSink();
 
+    SnapshotWriter *m_snapshots = nullptr;
+    PodReplies::Telemetry m_latest;
+    bool m_latestKnown = false;
     QPointer<VideoRenderer> m_video;
     QPointer<CMain> m_controller;
     QMetaObject::Connection m_telemetryConnection;

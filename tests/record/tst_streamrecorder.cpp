@@ -16,6 +16,8 @@
 #include "VideoRenderer.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -117,6 +119,8 @@ private slots:
     void unwritableFolder_data();
     void unwritableFolder();
     void telemetrySidecars();
+    void snapshot_data();
+    void snapshot();
 
 private:
     // A playing item with a recorder on it; false if the stream did not start.
@@ -582,6 +586,63 @@ void tst_StreamRecorder::telemetrySidecars()
                                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), srt.fileName()});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("subrip"));
+}
+
+void tst_StreamRecorder::snapshot_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("folder through a file") << false;
+}
+
+void tst_StreamRecorder::snapshot()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("shots"));
+    if (!writable) {
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        folder = blocker.fileName() + QStringLiteral("/shots");
+    }
+    Source source;
+    QVERIFY(source.start(QStringLiteral("udp-h264")));
+    VideoRenderer video;
+    video.setSize(QSizeF(160, 90)); // the item's size is not the picture's
+    StreamRecorder recorder;
+    recorder.setVideo(&video);
+    recorder.setFolder(folder);
+    QVERIFY(!recorder.snapshot()); // nothing on screen yet
+    video.setSource(source.url);
+    video.play();
+    QTRY_VERIFY_WITH_TIMEOUT(!video.currentPicture().isNull(), 20000);
+    PodReplies::Telemetry t;
+    t.yaw = 12.5;
+    t.pitch = -30.25;
+    t.laserDistance = 812.5;
+    t.targetLatitude = 30.1234567;
+    recorder.addTelemetry(t);
+    QSignalSpy saved(&recorder, &StreamRecorder::snapshotSaved);
+    QSignalSpy failed(&recorder, &StreamRecorder::snapshotFailed);
+    const QImage shown = video.currentPicture();
+    QVERIFY(recorder.snapshot());
+    QTRY_COMPARE(saved.size() + failed.size(), 1);
+    if (!writable) {
+        QCOMPARE(failed.first().first().toInt(), int(StreamRecorder::FolderNotWritable));
+        return;
+    }
+    const QString path = saved.first().first().toString();
+    const QImage png(path);
+    QCOMPARE(png.size(), QSize(640, 360));
+    QCOMPARE(png.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    QFile json(path.chopped(4) + QStringLiteral(".json"));
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
+    QCOMPARE(o.value(QStringLiteral("width")).toInt(), 640);
+    QCOMPARE(o.value(QStringLiteral("yaw")).toDouble(), 12.5);
+    QCOMPARE(o.value(QStringLiteral("pitch")).toDouble(), -30.25);
+    QCOMPARE(o.value(QStringLiteral("laserDistance")).toDouble(), 812.5);
+    QCOMPARE(o.value(QStringLiteral("targetLatitude")).toDouble(), 30.1234567);
 }
 
 int main(int argc, char *argv[])
