@@ -1,5 +1,6 @@
 #include "QmlTypes.h"
 
+#include "StreamHealth.h"
 #include "StreamRecorder.h"
 #include "VideoRenderer.h"
 
@@ -8,5 +9,7 @@
 void registerQmlTypes()
 {
     qmlRegisterType<VideoRenderer>("VideoRenderer", 1, 0, "VideoRenderer");
+    qmlRegisterUncreatableType<StreamHealth>("VideoRenderer", 1, 0, "StreamHealth",
+                                             QStringLiteral("read from VideoRenderer.health"));
     qmlRegisterType<StreamRecorder>("LocalRecording", 1, 0, "StreamRecorder");
 }

@@ -340,6 +340,19 @@ void FFmpegPlayer::setPacketSink(std::shared_ptr<PacketSink> sink)
     m_sink = std::move(sink);
 }
 
+FFmpegPlayer::Counters FFmpegPlayer::counters() const
+{
+    Counters c;
+    c.packets = m_packetCount.load();
+    c.bytes = m_byteCount.load();
+    c.pictures = m_pictureCount.load();
+    c.decodeNs = m_decodeNs.load();
+    c.width = m_pictureWidth.load();
+    c.height = m_pictureHeight.load();
+    c.codecId = m_codecId.load();
+    return c;
+}
+
 void FFmpegPlayer::setBufferSize(int size)
 {
     m_bufferSize = size;
@@ -529,6 +542,7 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openStream(const OpenRequest 
     if (auto failure = openDecoder())
         return failure;
     applyLowDelay();
+    m_codecId = m_codecCtx->codec_id;
     VIDEO_LOG() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
     return std::nullopt;
 }
@@ -646,6 +660,7 @@ void FFmpegPlayer::releaseStream()
     }
     releaseConversion();
     closeTap();
+    m_codecId = 0;
     m_codecCtx.reset();
     m_formatCtx.reset();
     m_options.reset();
@@ -773,12 +788,25 @@ void FFmpegPlayer::reportConnectionLost(const char *logLine)
 
 void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
 {
+    ++m_packetCount;
+    m_byteCount += packet->size;
+    QElapsedTimer took;
+    took.start();
     const int sent = avcodec_send_packet(m_codecCtx.get(), packet);
     av_packet_unref(packet);
-    if (sent < 0)
+    if (sent < 0) {
+        m_decodeNs += took.nsecsElapsed();
         return; // the packet is dropped
-    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0)
+    }
+    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0) {
+        m_decodeNs += took.nsecsElapsed();
+        ++m_pictureCount;
+        m_pictureWidth = frame->width;
+        m_pictureHeight = frame->height;
         queueForConversion(frame);
+        took.start();
+    }
+    m_decodeNs += took.nsecsElapsed();
 }
 
 void FFmpegPlayer::queueForConversion(AVFrame *frame)

@@ -51,7 +51,7 @@ class QTimer;
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
-//  - Atomics: m_generation, m_quitRequested, m_lastPacketMs,
+//  - Atomics: the health counters (m_packetCount ... m_codecId), m_generation, m_quitRequested, m_lastPacketMs,
 //    m_deliveryPending, m_timeout, m_openDeadline.
 // Lock rule: no signal is emitted while a lock is held. Each signal below
 // names the thread that emits it; receivers connect queued.
@@ -112,6 +112,20 @@ public:
     // (nullptr: to nobody). A sink set while a stream is open first gets
     // streamOpened() for it; a sink replaced gets streamClosed().
     void setPacketSink(std::shared_ptr<PacketSink> sink);
+
+    // Running totals since the player was made, for a health readout that
+    // takes differences; the picture size and codec of the open stream.
+    struct Counters
+    {
+        qint64 packets = 0;      // video packets read
+        qint64 bytes = 0;        // their bytes
+        qint64 pictures = 0;     // pictures decoded
+        qint64 decodeNs = 0;     // time spent sending packets and receiving pictures
+        int width = 0;
+        int height = 0;
+        int codecId = 0;         // an AVCodecID; 0 while nothing is open
+    };
+    Counters counters() const;
 
     void setBufferSize(int size);
     void setRtspTransport(const QString &transport);
@@ -266,6 +280,15 @@ private:
     int m_errorCount = 0;
     bool m_previousReadFailed = false;
     std::shared_ptr<PacketSink> m_tapped; // the sink that was told of the open stream
+
+    // Written by the decode thread, read by counters() on any thread.
+    std::atomic<qint64> m_packetCount{0};
+    std::atomic<qint64> m_byteCount{0};
+    std::atomic<qint64> m_pictureCount{0};
+    std::atomic<qint64> m_decodeNs{0};
+    std::atomic<int> m_pictureWidth{0};
+    std::atomic<int> m_pictureHeight{0};
+    std::atomic<int> m_codecId{0};
 
     // Guarded by m_sinkMutex.
     QMutex m_sinkMutex;

@@ -2,6 +2,7 @@
 
 #include "FfmpegLog.h"
 #include "ReconnectAttempt.h"
+#include "StreamHealth.h"
 #include "VideoLog.h"
 
 #include <QFont>
@@ -29,6 +30,7 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
     connect(m_reconnectTimer, &QTimer::timeout, this, &VideoRenderer::performReconnect);
 
     m_player = new FFmpegPlayer(this);
+    m_health = new StreamHealth(m_player, this);
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
             Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::errorRaised, this, &VideoRenderer::onErrorOccurred,
@@ -214,6 +216,7 @@ void VideoRenderer::onFrameReady(const QImage &frame)
         return;
     m_staleFrameKey = 0;
     m_currentFrame = frame;
+    m_health->pictureShown();
     update();
     if (m_status != kPlaying) {
         // A new picture during the wait for a retry: the stream is back.
@@ -287,6 +290,7 @@ void VideoRenderer::play()
     stopReconnectAttempt();
 
     setStatus(QStringLiteral("正在连接..."));
+    m_health->setActive(true);
     VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
     m_reconnectAttempts = 0;
@@ -324,6 +328,7 @@ void VideoRenderer::pause()
     if (!m_player || !m_player->isPlaying())
         return;
     m_player->pause();
+    m_health->setActive(false);
     setStatus(QStringLiteral("已暂停"));
     VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
 }
@@ -340,6 +345,7 @@ void VideoRenderer::stop()
         m_reconnectTimer->stop();
     if (m_player)
         m_player->stop();
+    m_health->setActive(false);
     m_currentFrame = QImage();
     m_staleFrameKey = 0;
     setStatus(QStringLiteral("已停止"));

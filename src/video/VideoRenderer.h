@@ -8,6 +8,7 @@
 #include <QString>
 
 class ReconnectAttempt;
+class StreamHealth;
 class QTimer;
 
 // The video item of the interface: owns one FFmpegPlayer, plays its source,
@@ -29,6 +30,7 @@ class VideoRenderer : public QQuickPaintedItem
     Q_PROPERTY(int reconnectInterval READ reconnectInterval WRITE setReconnectInterval NOTIFY reconnectIntervalChanged)
     Q_PROPERTY(int maxReconnectAttempts READ maxReconnectAttempts WRITE setMaxReconnectAttempts NOTIFY maxReconnectAttemptsChanged)
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
+    Q_PROPERTY(StreamHealth *health READ health CONSTANT)
 
 signals:
     void sourceChanged();
@@ -73,6 +75,7 @@ public:
 
     // Hands the stream's packets, as read, to `sink` (nullptr: to nobody).
     void setPacketSink(std::shared_ptr<PacketSink> sink) { m_player->setPacketSink(std::move(sink)); }
+    StreamHealth *health() const { return m_health; }
     // The newest picture shown, at the stream's full resolution.
     QImage currentPicture() const { return m_currentFrame; }
 
@@ -98,6 +101,7 @@ private:
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
     FFmpegPlayer *m_player = nullptr;
+    StreamHealth *m_health = nullptr;
     QImage m_currentFrame;
     QString m_source;
     QString m_status;
