@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "DrawerRules.js" as Rules
 
 // Drawer page 1: the gimbal (reboot, telemetry box, mounting mode), its move
 // speed, going to given angles, the pod's output protocol and frequency, and
@@ -9,26 +10,32 @@ ColumnLayout {
     id: page
     spacing: 13
 
+    required property var cMain
+    required property SettingsFile settingsFile
+    required property DrawerDialog dialog
+    required property DrawerMemory memory
+    required property string podModel
+
+    signal telemetryToggled()
+
     function goToAngles() {
-        if (!cMain.isConnected)
+        if (!page.cMain.isConnected)
             return
-        var angles = drawer.anglesToSend(pitchField.text, yawField.text, drawer.podModel)
+        var angles = Rules.anglesToSend(pitchField.text, yawField.text, page.podModel)
         pitchField.text = String(angles.pitch)
         yawField.text = String(angles.yaw)
-        cMain.gimbalSetToPitchYaw(angles.pitch, angles.yaw)
+        page.cMain.gimbalSetToPitchYaw(angles.pitch, angles.yaw)
     }
 
     function changeMode(upright) {
-        if (!cMain.isConnected)
+        if (!page.cMain.isConnected)
             return
         if (upright) {
-            customDialog.show(drawer.tr("切换为正置模式，重启后生效，注意吊舱安装方向",
-                                        "Switching to upright mode requires a restart to take effect. \nPlease note the pod installation orientation."))
-            cMain.modeUpward()
+            page.dialog.show(qsTr("切换为正置模式，重启后生效，注意吊舱安装方向"))
+            page.cMain.modeUpward()
         } else {
-            customDialog.show(drawer.tr("切换为倒置模式，重启后生效，注意吊舱安装方向",
-                                        "Switching to inverted mode requires a restart to take effect. \nPlease note the pod installation orientation."))
-            cMain.modeDownward()
+            page.dialog.show(qsTr("切换为倒置模式，重启后生效，注意吊舱安装方向"))
+            page.cMain.modeDownward()
         }
     }
 
@@ -41,33 +48,33 @@ ColumnLayout {
             objectName: "rebootButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            text: drawer.tr("云台重启", "Reboot")
+            text: qsTr("云台重启")
             onClicked: {
-                if (cMain.isConnected)
-                    cMain.gimbalSetReboot()
+                if (page.cMain.isConnected)
+                    page.cMain.gimbalSetReboot()
             }
         }
         DrawerButton {
             objectName: "infoToggleButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            text: drawer.tr("数据显示", "Information")
-            onClicked: drawer.hostWindow.isPodInfoValuesShow = !drawer.hostWindow.isPodInfoValuesShow
+            text: qsTr("数据显示")
+            onClicked: page.telemetryToggled()
         }
         DrawerButton {
             objectName: "uprightModeButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            visible: drawer.shown("uprightMode")
-            text: drawer.tr("正置模式", "Upright Mode")
+            visible: Rules.shownFor("uprightMode", page.podModel)
+            text: qsTr("正置模式")
             onClicked: page.changeMode(true)
         }
         DrawerButton {
             objectName: "invertedModeButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            visible: drawer.shown("invertedMode")
-            text: drawer.tr("倒置模式", "Inverted Mode")
+            visible: Rules.shownFor("invertedMode", page.podModel)
+            text: qsTr("倒置模式")
             onClicked: page.changeMode(false)
         }
     }
@@ -76,7 +83,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
         // Wider than the other labels: the slider takes what is left.
-        DrawerLabel { labelWidth: 80; text: drawer.tr("运动速度", "MoveSpeed") }
+        DrawerLabel { labelWidth: 80; text: qsTr("运动速度") }
         Slider {
             id: speedSlider
             objectName: "speedSlider"
@@ -85,11 +92,11 @@ ColumnLayout {
             from: 0
             to: 255
             stepSize: 1
-            value: cMain.moveSpeed
+            value: page.cMain.moveSpeed
             focusPolicy: Qt.NoFocus
             onPressedChanged: {
-                if (!pressed && cMain.isConnected)
-                    cMain.moveSpeed = Math.round(value)
+                if (!pressed && page.cMain.isConnected)
+                    page.cMain.moveSpeed = Math.round(value)
             }
         }
     }
@@ -97,7 +104,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 2
-        DrawerLabel { labelWidth: 65; text: drawer.tr("俯仰", "Pitch") }
+        DrawerLabel { labelWidth: 65; text: qsTr("俯仰") }
         DrawerField {
             id: pitchField
             objectName: "pitchField"
@@ -105,7 +112,7 @@ ColumnLayout {
             validator: IntValidator {}
         }
         Item { Layout.preferredWidth: 10 - 2 }
-        DrawerLabel { labelWidth: 65; text: drawer.tr("航向", "Yaw") }
+        DrawerLabel { labelWidth: 65; text: qsTr("航向") }
         DrawerField {
             id: yawField
             objectName: "yawField"
@@ -116,7 +123,7 @@ ColumnLayout {
             objectName: "goToButton"
             Layout.preferredWidth: 50
             Layout.preferredHeight: 30
-            text: drawer.tr("转到", "Set")
+            text: qsTr("转到")
             onClicked: page.goToAngles()
         }
     }
@@ -125,46 +132,46 @@ ColumnLayout {
         columns: 5
         columnSpacing: 2
         rowSpacing: 13
-        DrawerLabel { labelWidth: 65; text: drawer.tr("外发协议", "Protocol") }
+        DrawerLabel { labelWidth: 65; text: qsTr("外发协议") }
         DrawerList {
             objectName: "protocolList"
             Layout.preferredWidth: 100
             labels: ["EE01", "EE03"]
-            currentIndex: drawer.protocolIndex
+            currentIndex: page.memory.protocolIndex
             onCurrentIndexChanged: {
-                if (currentIndex >= 0 && cMain.isConnected && currentIndex !== drawer.protocolIndex) {
-                    cMain.setProtocl(currentIndex)
-                    drawer.protocolIndex = currentIndex
+                if (currentIndex >= 0 && page.cMain.isConnected && currentIndex !== page.memory.protocolIndex) {
+                    page.cMain.setProtocl(currentIndex)
+                    page.memory.protocolIndex = currentIndex
                 }
             }
         }
         Item { Layout.preferredWidth: 10 - 2 }
-        DrawerLabel { labelWidth: 65; text: drawer.tr("回传频率", "Frequency") }
+        DrawerLabel { labelWidth: 65; text: qsTr("回传频率") }
         DrawerList {
             objectName: "frequencyList"
             Layout.preferredWidth: 80
-            labels: drawer.numberEntries(10)
-            currentIndex: drawer.frequencyIndex
+            labels: Rules.numberEntries(10)
+            currentIndex: page.memory.frequencyIndex
             onCurrentIndexChanged: {
-                if (currentIndex >= 0 && cMain.isConnected && currentIndex !== drawer.frequencyIndex) {
-                    cMain.setFrequency(currentIndex + 1)
-                    drawer.frequencyIndex = currentIndex
+                if (currentIndex >= 0 && page.cMain.isConnected && currentIndex !== page.memory.frequencyIndex) {
+                    page.cMain.setFrequency(currentIndex + 1)
+                    page.memory.frequencyIndex = currentIndex
                 }
             }
         }
 
-        DrawerLabel { labelWidth: 65; text: drawer.tr("语言选择", "Language") }
+        DrawerLabel { labelWidth: 65; text: qsTr("语言选择") }
         DrawerList {
             objectName: "languageBox"
             Layout.preferredWidth: 100
             labels: ["中文", "English"]
-            currentIndex: drawer.hostWindow.oldLanguageIndex === 0 || drawer.hostWindow.oldLanguageIndex === 1
-                          ? drawer.hostWindow.oldLanguageIndex : -1
+            currentIndex: page.settingsFile.oldLanguageIndex === 0 || page.settingsFile.oldLanguageIndex === 1
+                          ? page.settingsFile.oldLanguageIndex : -1
             // Needs no link: the choice is the interface's own.
             onCurrentIndexChanged: {
-                if (currentIndex >= 0 && currentIndex !== drawer.hostWindow.oldLanguageIndex) {
-                    drawer.writeSetting("General", "languageIndex", currentIndex)
-                    drawer.hostWindow.oldLanguageIndex = currentIndex
+                if (currentIndex >= 0 && currentIndex !== page.settingsFile.oldLanguageIndex) {
+                    page.settingsFile.write("General", "languageIndex", currentIndex)
+                    page.settingsFile.oldLanguageIndex = currentIndex
                 }
             }
         }

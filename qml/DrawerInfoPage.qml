@@ -1,37 +1,46 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "DrawerRules.js" as Rules
 
 // Drawer page 0: the pod's version, the stream address, the TCP and serial
 // links and, for the network video encoder, its network settings. The
 // fields start from the main window's last values each time the page is
 // built; typed values reach device_config.ini only through the buttons.
-// Status-line messages of this page are Chinese in both languages.
 ColumnLayout {
     id: page
     spacing: 10
 
+    required property var cMain
+    required property SettingsFile settingsFile
+    required property StatusLine statusLine
+    required property DrawerDialog dialog
+    required property string podModel
+
+    // A new stream address the operator applied.
+    signal urlChanged(string newUrl)
+
     // What the serial list offers when the machine has no serial port; the
     // list is refilled in the language of the moment each time it opens.
-    readonly property string noPortText: drawer.tr("无可用端口", "No serial port")
+    readonly property string noPortText: qsTr("无可用端口")
     // The list holds real port names (it was opened and found some).
     property bool hasPorts: false
 
     function applyStreamUrl() {
         var url = rtspField.text.trim()
-        if (url === drawer.hostWindow.rtspUrl)
+        if (url === page.settingsFile.rtspUrl)
             return
         if (url.length === 0) {
-            drawer.postStatus("错误: 视频流地址为空", "red")
+            page.statusLine.post(qsTr("错误: 视频流地址为空"), "red")
             return
         }
-        if (!drawer.isValidStreamUrl(url)) {
-            drawer.postStatus("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: " + url, "red")
+        if (!Rules.isValidStreamUrl(url)) {
+            page.statusLine.post(qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
             return
         }
-        drawer.writeSetting("RTSP", "rtspIp", url)
-        drawer.urlChanged(url)
-        statusText.text = "URL 已更新: " + url
+        page.settingsFile.write("RTSP", "rtspIp", url)
+        page.urlChanged(url)
+        page.statusLine.show(qsTr("URL 已更新: %1").arg(url))
     }
 
     // The address and port typed, or a message saying what is wrong.
@@ -39,51 +48,50 @@ ColumnLayout {
         var address = tcpIpField.text.trim()
         var portText = tcpPortField.text.trim()
         if (address.length === 0)
-            return { error: "错误: 没有填写 TCP 地址" }
-        if (!drawer.isValidHost(address))
-            return { error: "错误: TCP 地址无效: " + address }
+            return { error: qsTr("错误: 没有填写 TCP 地址") }
+        if (!Rules.isValidHost(address))
+            return { error: qsTr("错误: TCP 地址无效: %1").arg(address) }
         if (portText.length === 0)
-            return { error: "错误: 没有填写 TCP 端口" }
-        var port = drawer.wholeNumberIn(portText, 1, 65535)
+            return { error: qsTr("错误: 没有填写 TCP 端口") }
+        var port = Rules.wholeNumberIn(portText, 1, 65535)
         if (isNaN(port))
-            return { error: "错误: TCP 端口须为 1 到 65535 的整数: " + portText }
+            return { error: qsTr("错误: TCP 端口须为 1 到 65535 的整数: %1").arg(portText) }
         return { address: address, port: port }
     }
 
     function toggleTcp() {
         var target = tcpTarget()
-        var connectedByTcp = cMain.isConnected && cMain.connectionType === "TCP"
+        var connectedByTcp = page.cMain.isConnected && page.cMain.connectionType === "TCP"
         if (target.error !== undefined && !connectedByTcp) {
-            drawer.postStatus(target.error, "red")
+            page.statusLine.post(target.error, "red")
             return
         }
         if (target.error === undefined) {
-            if (target.address !== drawer.hostWindow.oldDeviceIp) {
-                drawer.writeSetting("TCP", "deviceIp", target.address)
-                drawer.hostWindow.oldDeviceIp = target.address
+            if (target.address !== page.settingsFile.oldDeviceIp) {
+                page.settingsFile.write("TCP", "deviceIp", target.address)
+                page.settingsFile.oldDeviceIp = target.address
             }
-            if (target.port !== drawer.hostWindow.oldDevicePort) {
-                drawer.writeSetting("TCP", "devicePort", target.port)
-                drawer.hostWindow.oldDevicePort = target.port
+            if (target.port !== page.settingsFile.oldDevicePort) {
+                page.settingsFile.write("TCP", "devicePort", target.port)
+                page.settingsFile.oldDevicePort = target.port
             }
         }
         if (connectedByTcp) {
-            cMain.disconnect()
-            drawer.postStatus("TCP 连接已断开", "orange")
+            page.cMain.disconnect()
+            page.statusLine.post(qsTr("TCP 连接已断开"), "orange")
             return
         }
-        statusText.text = "正在连接 TCP: " + target.address + ":" + target.port
-        statusText.color = "orange"
-        if (cMain.connectTCP(target.address, target.port)) {
-            drawer.postStatus("TCP 连接成功", "green")
+        page.statusLine.show(qsTr("正在连接 TCP: %1:%2").arg(target.address).arg(target.port), "orange")
+        if (page.cMain.connectTCP(target.address, target.port)) {
+            page.statusLine.post(qsTr("TCP 连接成功"), "green")
             sendversiontimer.start()
         } else {
-            drawer.postStatus("TCP 连接失败", "red")
+            page.statusLine.post(qsTr("TCP 连接失败"), "red")
         }
     }
 
     function refillPorts() {
-        var names = cMain.getAvailablePorts()
+        var names = page.cMain.getAvailablePorts()
         var entries = []
         for (var i = 0; names && i < names.length; ++i)
             entries.push(String(names[i]))
@@ -98,36 +106,35 @@ ColumnLayout {
 
     function toggleSerial() {
         var baudText = baudField.text.trim()
-        var baud = drawer.wholeNumberIn(baudText, 9600, 921600)
-        var connectedBySerial = cMain.isConnected && cMain.connectionType === "Serial"
-        var baudError = baudText.length === 0 ? "错误: 没有填写波特率"
-                      : isNaN(baud) ? "错误: 波特率须为 9600 到 921600 的整数: " + baudText : ""
+        var baud = Rules.wholeNumberIn(baudText, 9600, 921600)
+        var connectedBySerial = page.cMain.isConnected && page.cMain.connectionType === "Serial"
+        var baudError = baudText.length === 0 ? qsTr("错误: 没有填写波特率")
+                      : isNaN(baud) ? qsTr("错误: 波特率须为 9600 到 921600 的整数: %1").arg(baudText) : ""
         if (baudError !== "" && !connectedBySerial) {
-            drawer.postStatus(baudError, "red")
+            page.statusLine.post(baudError, "red")
             return
         }
-        if (baudError === "" && baud !== drawer.hostWindow.oldBaudRate) {
-            drawer.writeSetting("COM", "baudRate", baud)
-            drawer.hostWindow.oldBaudRate = baud
+        if (baudError === "" && baud !== page.settingsFile.oldBaudRate) {
+            page.settingsFile.write("COM", "baudRate", baud)
+            page.settingsFile.oldBaudRate = baud
         }
         var portName = portslist.currentText
         if (portName === "" || !hasPorts) {
-            drawer.postStatus("错误: 没有选择有效的串口", "red")
+            page.statusLine.post(qsTr("错误: 没有选择有效的串口"), "red")
             return
         }
         if (connectedBySerial) {
-            cMain.disconnect()
-            drawer.postStatus("串口连接已断开", "orange")
+            page.cMain.disconnect()
+            page.statusLine.post(qsTr("串口连接已断开"), "orange")
             return
         }
-        statusText.text = "正在连接串口: " + portName + " @" + baud
-        statusText.color = "orange"
-        if (cMain.connectSerial(portName, baud)) {
-            drawer.postStatus("串口连接成功", "green")
-            cMain.setTime()
-            cMain.queryVersion()
+        page.statusLine.show(qsTr("正在连接串口: %1 @%2").arg(portName).arg(baud), "orange")
+        if (page.cMain.connectSerial(portName, baud)) {
+            page.statusLine.post(qsTr("串口连接成功"), "green")
+            page.cMain.setTime()
+            page.cMain.queryVersion()
         } else {
-            drawer.postStatus("串口连接失败", "red")
+            page.statusLine.post(qsTr("串口连接失败"), "red")
         }
     }
 
@@ -139,8 +146,8 @@ ColumnLayout {
         interval: 500
         repeat: false
         onTriggered: {
-            cMain.setTime()
-            cMain.queryVersion()
+            page.cMain.setTime()
+            page.cMain.queryVersion()
         }
     }
 
@@ -153,24 +160,24 @@ ColumnLayout {
         font.bold: true
         font.pixelSize: 12
         color: "white"
-        text: cMain.isConnected ? cMain.versionno : ""
+        text: page.cMain.isConnected ? page.cMain.versionno : ""
     }
 
     RowLayout {
         Layout.fillWidth: true
         spacing: 2
-        DrawerLabel { text: "RTSP URL" }
+        DrawerLabel { text: qsTr("RTSP URL") }
         DrawerField {
             id: rtspField
             objectName: "rtspField"
             Layout.fillWidth: true
-            text: drawer.hostWindow.rtspUrl
+            text: page.settingsFile.rtspUrl
         }
         DrawerButton {
             objectName: "rtspApplyButton"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 40
-            text: drawer.tr("应用", "Set")
+            text: qsTr("应用")
             onClicked: page.applyStreamUrl()
         }
     }
@@ -178,27 +185,26 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 2
-        DrawerLabel { text: "TCP IP" }
+        DrawerLabel { text: qsTr("TCP IP") }
         DrawerField {
             id: tcpIpField
             objectName: "tcpIpField"
             Layout.preferredWidth: 120
-            text: drawer.hostWindow.oldDeviceIp
+            text: page.settingsFile.oldDeviceIp
         }
-        DrawerLabel { labelWidth: 45; text: drawer.tr("端口", "Port") }
+        DrawerLabel { labelWidth: 45; text: qsTr("端口") }
         DrawerField {
             id: tcpPortField
             objectName: "tcpPortField"
             Layout.preferredWidth: 60
-            text: String(drawer.hostWindow.oldDevicePort)
+            text: String(page.settingsFile.oldDevicePort)
             validator: IntValidator { bottom: 1; top: 65535 }
         }
         DrawerButton {
             objectName: "tcpConnectButton"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 40
-            text: cMain.isConnected && cMain.connectionType === "TCP" ? drawer.tr("断开", "DISC")
-                                                                     : drawer.tr("连接", "Conn")
+            text: page.cMain.isConnected && page.cMain.connectionType === "TCP" ? qsTr("断开") : qsTr("连接")
             onClicked: page.toggleTcp()
         }
     }
@@ -206,7 +212,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 2
-        DrawerLabel { text: "COM" }
+        DrawerLabel { text: qsTr("COM") }
         DrawerList {
             id: portslist
             objectName: "portslist"
@@ -220,28 +226,27 @@ ColumnLayout {
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData
-                width: portslist.width
+                width: ListView.view.width
                 height: 28
                 text: modelData
                 font.pixelSize: 12
-                highlighted: portslist.highlightedIndex === index
+                highlighted: ListView.isCurrentItem
             }
             popup.onAboutToShow: page.refillPorts()
         }
-        DrawerLabel { labelWidth: 45; text: drawer.tr("波特率", "Baud") }
+        DrawerLabel { labelWidth: 45; text: qsTr("波特率") }
         DrawerField {
             id: baudField
             objectName: "baudField"
             Layout.preferredWidth: 60
-            text: String(drawer.hostWindow.oldBaudRate)
+            text: String(page.settingsFile.oldBaudRate)
             validator: IntValidator { bottom: 9600; top: 921600 }
         }
         DrawerButton {
             objectName: "serialConnectButton"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 40
-            text: cMain.isConnected && cMain.connectionType === "Serial" ? drawer.tr("断开", "DISC")
-                                                                        : drawer.tr("连接", "Conn")
+            text: page.cMain.isConnected && page.cMain.connectionType === "Serial" ? qsTr("断开") : qsTr("连接")
             onClicked: page.toggleSerial()
         }
     }
@@ -250,8 +255,10 @@ ColumnLayout {
 
     DrawerKvnSection {
         objectName: "kvnSection"
+        cMain: page.cMain
+        dialog: page.dialog
         Layout.fillWidth: true
-        visible: drawer.shown("kvnNetwork")
+        visible: Rules.shownFor("kvnNetwork", page.podModel)
     }
 
     Item { Layout.fillHeight: true }

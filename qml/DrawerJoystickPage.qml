@@ -10,13 +10,13 @@ Flickable {
     contentHeight: rows.implicitHeight
     clip: true
 
-    readonly property var axisFunctions: [drawer.tr("未指定", "NULL"), drawer.tr("偏航角", "Yaw"),
-                                          drawer.tr("俯仰角", "Pitch"), drawer.tr("变倍", "Zoom"),
-                                          drawer.tr("聚焦", "Focus")]
+    readonly property var axisFunctions: [qsTr("未指定"), qsTr("偏航角"),
+                                          qsTr("俯仰角"), qsTr("变倍"),
+                                          qsTr("聚焦")]
     readonly property var keyFunctions: {
-        var names = [drawer.tr("未指定", "NULL")]
+        var names = [qsTr("未指定")]
         for (var i = 1; i < 15; ++i)
-            names.push(drawer.tr("功能", "Function") + i)
+            names.push(qsTr("功能%1").arg(i))
         return names
     }
 
@@ -26,28 +26,34 @@ Flickable {
         spacing: 6
 
         Repeater {
-            model: ["X", "Y", "Z", "R", "U"]
+            // The entries carry the list texts: a delegate sees no id of the page.
+            model: ["X", "Y", "Z", "R", "U"].map(function (axis) {
+                return { axis: axis, functions: page.axisFunctions }
+            })
             delegate: RowLayout {
-                required property string modelData
+                id: axisRow
+                required property var modelData
                 spacing: 4
-                DrawerLabel { labelWidth: 20; text: modelData }
+                DrawerLabel { labelWidth: 20; text: axisRow.modelData.axis }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
                 ProgressBar { Layout.preferredWidth: 60; value: 0.5 }
-                DrawerList { Layout.preferredWidth: 90; labels: page.axisFunctions }
+                DrawerList { Layout.preferredWidth: 90; labels: axisRow.modelData.functions }
                 CheckBox {
-                    text: drawer.tr(modelData + "反向", modelData + " Opp")
+                    text: qsTr("%1反向").arg(axisRow.modelData.axis)
                     font.pixelSize: 12
                     Material.foreground: "white"
                 }
             }
         }
         Repeater {
-            model: 10
+            model: Array.from({ length: 10 }, function () { return page.keyFunctions })
             delegate: RowLayout {
+                id: keyRow
                 required property int index
+                required property var modelData
                 spacing: 4
-                DrawerLabel { labelWidth: 65; text: drawer.tr("按键", "Button") + (index + 1) }
-                DrawerList { Layout.preferredWidth: 120; labels: page.keyFunctions }
+                DrawerLabel { labelWidth: 65; text: qsTr("按键%1").arg(keyRow.index + 1) }
+                DrawerList { Layout.preferredWidth: 120; labels: keyRow.modelData }
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "DrawerRules.js" as Rules
 
 // The network settings of the pod's video encoder, at the foot of drawer
 // page 0. The fields and lists show what the pod last reported until the
@@ -10,46 +11,48 @@ ColumnLayout {
     id: section
     spacing: 10
 
+    required property var cMain
+    required property DrawerDialog dialog
+
     readonly property var bitRates: ["4Mbit/s", "8Mbit/s", "1Mbit/s", "1.5Mbit/s", "2Mbit/s", "2.5Mbit/s", "3Mbit/s"]
     readonly property var resolutions: ["1920x1080", "1280x720"]
     readonly property var encodings: ["H.264", "H.265"]
 
     function sendSettings() {
-        var list = drawer.kvnList(ipField.text.trim(), gatewayField.text.trim(),
+        var list = Rules.kvnList(ipField.text.trim(), gatewayField.text.trim(),
                                   bitRateList.currentIndex, resolutionList.currentIndex,
                                   encodeList.currentIndex)
         if (list === null) {
-            customDialog.show(drawer.tr("请输入或选择正确的IP地址，网关，码率，分辨率和编码方式",
-                                        "Please input or choose correct IP,GateWay,BitRate,Resolution and EncodeType"))
+            section.dialog.show(qsTr("请输入或选择正确的IP地址，网关，码率，分辨率和编码方式"))
             return
         }
-        customDialog.show(drawer.tr("重启后生效", "Requires a restart to take effect."))
-        cMain.setKVN(list)
+        section.dialog.show(qsTr("重启后生效"))
+        section.cMain.setKVN(list)
     }
 
     RowLayout {
         spacing: 2
-        DrawerLabel { text: "IP" }
+        DrawerLabel { text: qsTr("IP") }
         DrawerField {
             id: ipField
             objectName: "kvnIpField"
             Layout.preferredWidth: 120
-            text: cMain.kvnIPAddress
+            text: section.cMain.kvnIPAddress
             onTextEdited: text = text
         }
-        DrawerLabel { text: drawer.tr("网关", "Gateway") }
+        DrawerLabel { text: qsTr("网关") }
         DrawerField {
             id: gatewayField
             objectName: "kvnGatewayField"
             Layout.preferredWidth: 120
-            text: cMain.kvnGateWay
+            text: section.cMain.kvnGateWay
             onTextEdited: text = text
         }
     }
 
     RowLayout {
         spacing: 2
-        DrawerLabel { text: drawer.tr("码率", "Rate") }
+        DrawerLabel { text: qsTr("码率") }
         DrawerList {
             id: bitRateList
             objectName: "kvnBitRateList"
@@ -57,10 +60,10 @@ ColumnLayout {
             Layout.preferredHeight: 20
             implicitHeight: 20
             labels: section.bitRates
-            currentIndex: cMain.kvnBitRateIndex
+            currentIndex: section.cMain.kvnBitRateIndex
             onActivated: currentIndex = currentIndex
         }
-        DrawerLabel { text: drawer.tr("分辨率", "Resolution") }
+        DrawerLabel { text: qsTr("分辨率") }
         DrawerList {
             id: resolutionList
             objectName: "kvnResolutionList"
@@ -68,14 +71,14 @@ ColumnLayout {
             Layout.preferredHeight: 20
             implicitHeight: 20
             labels: section.resolutions
-            currentIndex: cMain.kvnResolutionIndex
+            currentIndex: section.cMain.kvnResolutionIndex
             onActivated: currentIndex = currentIndex
         }
     }
 
     RowLayout {
         spacing: 2
-        DrawerLabel { text: drawer.tr("编码方式", "Encode") }
+        DrawerLabel { text: qsTr("编码方式") }
         DrawerList {
             id: encodeList
             objectName: "kvnEncodeList"
@@ -83,7 +86,7 @@ ColumnLayout {
             Layout.preferredHeight: 20
             implicitHeight: 20
             labels: section.encodings
-            currentIndex: cMain.kvnEncodeTypeIndex
+            currentIndex: section.cMain.kvnEncodeTypeIndex
             onActivated: currentIndex = currentIndex
         }
         Item { Layout.fillWidth: true }
@@ -91,14 +94,14 @@ ColumnLayout {
             objectName: "kvnQueryButton"
             Layout.preferredWidth: 85
             Layout.preferredHeight: 40
-            text: drawer.tr("查询", "Query")
-            onClicked: cMain.queryKVN()
+            text: qsTr("查询")
+            onClicked: section.cMain.queryKVN()
         }
         DrawerButton {
             objectName: "kvnSetButton"
             Layout.preferredWidth: 85
             Layout.preferredHeight: 40
-            text: drawer.tr("设置", "Set")
+            text: qsTr("设置")
             onClicked: section.sendSettings()
         }
     }

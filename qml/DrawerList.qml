@@ -38,11 +38,11 @@ ComboBox {
     }
     delegate: ItemDelegate {
         required property int index
-        width: list.width
+        width: ListView.view.width
         height: 28
-        text: list.labels[index]
+        text: ListView.view.combo.labels[index]
         font.pixelSize: 12
-        highlighted: list.highlightedIndex === index
+        highlighted: ListView.isCurrentItem
     }
     popup: DrawerListPopup { combo: list }
 }

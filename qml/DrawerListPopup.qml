@@ -12,6 +12,8 @@ Popup {
     height: Math.min(contentItem.implicitHeight + 2, 300)
     padding: 1
     contentItem: ListView {
+        // For the entries, which are made in a scope of their own.
+        readonly property ComboBox combo: popup.combo
         clip: true
         implicitHeight: contentHeight
         model: popup.visible ? popup.combo.delegateModel : null

@@ -9,19 +9,29 @@ ColumnLayout {
     id: page
     spacing: 10
 
+    required property var cMain
+
+    function adjust(direction, group) {
+        var calls = { up: cMain.adjust_up, left: cMain.adjust_left, right: cMain.adjust_right, down: cMain.adjust_down }
+        calls[direction](group)
+    }
+
+    // Four arrows; `moved` names the one pressed.
     component ArrowPad: GridLayout {
+        id: pad
         property int group: 0
+        signal moved(string direction, int group)
         columns: 3
         rowSpacing: 2
         columnSpacing: 2
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: cMain.adjust_up(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▲"; onClicked: pad.moved("up", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: cMain.adjust_left(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "◀"; onClicked: pad.moved("left", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: cMain.adjust_right(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▶"; onClicked: pad.moved("right", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
-        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: cMain.adjust_down(parent.group) }
+        DrawerButton { Layout.preferredWidth: 40; Layout.preferredHeight: 40; text: "▼"; onClicked: pad.moved("down", pad.group) }
         Item { Layout.preferredWidth: 40; Layout.preferredHeight: 40 }
     }
 
@@ -29,31 +39,31 @@ ColumnLayout {
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: 30
-        ArrowPad { group: 0 }
-        ArrowPad { group: 1 }
+        ArrowPad { group: 0; onMoved: function (direction, group) { page.adjust(direction, group) } }
+        ArrowPad { group: 1; onMoved: function (direction, group) { page.adjust(direction, group) } }
     }
     GridLayout {
         columns: 2
         columnSpacing: 2
         rowSpacing: 10
-        DrawerLabel { text: drawer.tr("纬度", "Latitude") }
+        DrawerLabel { text: qsTr("纬度") }
         DrawerField { Layout.preferredWidth: 150 }
-        DrawerLabel { text: drawer.tr("经度", "Longitude") }
+        DrawerLabel { text: qsTr("经度") }
         DrawerField { Layout.preferredWidth: 150 }
     }
     RowLayout {
         spacing: 4
-        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: drawer.tr("设置", "Set") }
-        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: drawer.tr("开始", "Start") }
-        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: drawer.tr("目标目中", "Target Center") }
-        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: drawer.tr("飞机居中", "Plane Center") }
+        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: qsTr("设置") }
+        DrawerButton { Layout.preferredWidth: 85; Layout.preferredHeight: 40; text: qsTr("开始") }
+        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: qsTr("目标目中") }
+        DrawerButton { Layout.preferredWidth: 90; Layout.preferredHeight: 40; text: qsTr("飞机居中") }
     }
     GridLayout {
         columns: 2
         columnSpacing: 2
-        DrawerLabel { text: drawer.tr("放大级别", "ZoomLevel") }
+        DrawerLabel { text: qsTr("放大级别") }
         Text { color: "white"; font.pixelSize: 12; text: "" }
-        DrawerLabel { text: drawer.tr("距离", "Distance") }
+        DrawerLabel { text: qsTr("距离") }
         Text { color: "white"; font.pixelSize: 12; text: "" }
     }
     Item { Layout.fillHeight: true }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "DrawerRules.js" as Rules
 
 // Drawer page 3: which SBUS channel drives which pod function ("null" for
 // none). The lists show the pod's last SBUS reply; "Set" sends the thirteen
@@ -11,33 +12,35 @@ GridLayout {
     columnSpacing: 4
     rowSpacing: 6
 
-    readonly property var channelLabels: ["null"].concat(drawer.numberEntries(16))
+    required property var cMain
+
+    readonly property var channelLabels: ["null"].concat(Rules.numberEntries(16))
 
     // Label texts and the controller property each list shows, in the
     // order the pod takes them.
     readonly property var functions: [
-        { zh: "俯仰控制", en: "Pitch Control", property: "sbusPitchIndex" },
-        { zh: "航向控制", en: "Yaw Control", property: "sbusYawIndex" },
-        { zh: "可见光变倍", en: "Visible Zoom", property: "sbusKjgIndex" },
-        { zh: "手动聚焦", en: "Manual Focus", property: "sbusManualFocusIndex" },
-        { zh: "一键向下", en: "Down", property: "sbusDownIndex" },
-        { zh: "一键回中", en: "Home", property: "sbusHomeIndex" },
-        { zh: "拍照/录像", en: "Photo/Record", property: "sbusPhotoIndex" },
-        { zh: "目标检测、跟踪", en: "Detect/Track", property: "sbusTargetIndex" },
-        { zh: "画中画、伪彩切换", en: "PIP/IRColor", property: "sbusHzhWcIndex" },
-        { zh: "热成像电子变倍", en: "IR Zoom", property: "sbusRcxZoomIndex" },
-        { zh: "激光测距", en: "LRF", property: "sbusLaserDistanceIndex" },
-        { zh: "激光补光灯", en: "Light", property: "sbusLaserLightIndex" },
-        { zh: "OSD开关", en: "OSD Control", property: "sbusOsdIndex" }
+        { label: qsTr("俯仰控制"), property: "sbusPitchIndex" },
+        { label: qsTr("航向控制"), property: "sbusYawIndex" },
+        { label: qsTr("可见光变倍"), property: "sbusKjgIndex" },
+        { label: qsTr("手动聚焦"), property: "sbusManualFocusIndex" },
+        { label: qsTr("一键向下"), property: "sbusDownIndex" },
+        { label: qsTr("一键回中"), property: "sbusHomeIndex" },
+        { label: qsTr("拍照/录像"), property: "sbusPhotoIndex" },
+        { label: qsTr("目标检测、跟踪"), property: "sbusTargetIndex" },
+        { label: qsTr("画中画、伪彩切换"), property: "sbusHzhWcIndex" },
+        { label: qsTr("热成像电子变倍"), property: "sbusRcxZoomIndex" },
+        { label: qsTr("激光测距"), property: "sbusLaserDistanceIndex" },
+        { label: qsTr("激光补光灯"), property: "sbusLaserLightIndex" },
+        { label: qsTr("OSD开关"), property: "sbusOsdIndex" }
     ]
 
     function sendMap() {
-        if (!cMain.isConnected)
+        if (!page.cMain.isConnected)
             return
         var chosen = []
         for (var i = 0; i < channels.count; ++i)
             chosen.push(channels.itemAt(i).chosen)
-        cMain.setSbus(drawer.sbusList(chosen))
+        page.cMain.setSbus(Rules.sbusList(chosen))
     }
 
     Item { Layout.preferredWidth: 100; Layout.preferredHeight: 30 }
@@ -45,21 +48,26 @@ GridLayout {
 
     Repeater {
         id: channels
-        model: page.functions
+        // The entries carry the controller and the channel texts: a delegate
+        // sees no id of the page.
+        model: page.functions.map(function (f) {
+            return { label: f.label, property: f.property, pod: page.cMain, channels: page.channelLabels }
+        })
         delegate: RowLayout {
+            id: row
             required property var modelData
             required property int index
             readonly property int chosen: list.currentIndex
             spacing: 2
-            DrawerLabel { labelWidth: 100; text: drawer.tr(modelData.zh, modelData.en) }
+            DrawerLabel { labelWidth: 100; text: row.modelData.label }
             DrawerList {
                 id: list
-                objectName: "sbusList" + index
+                objectName: "sbusList" + row.index
                 Layout.preferredWidth: 63
                 Layout.preferredHeight: 20
                 implicitHeight: 20
-                labels: page.channelLabels
-                currentIndex: cMain[modelData.property]
+                labels: row.modelData.channels
+                currentIndex: row.modelData.pod[row.modelData.property]
             }
         }
     }
@@ -72,15 +80,15 @@ GridLayout {
             objectName: "sbusQueryButton"
             Layout.preferredWidth: 85
             Layout.preferredHeight: 40
-            text: drawer.tr("查询", "Query")
-            onClicked: cMain.querySbusData()
+            text: qsTr("查询")
+            onClicked: page.cMain.querySbusData()
         }
     }
     DrawerButton {
         objectName: "sbusSetButton"
         Layout.preferredWidth: 85
         Layout.preferredHeight: 40
-        text: drawer.tr("设置", "Set")
+        text: qsTr("设置")
         onClicked: page.sendMap()
     }
 

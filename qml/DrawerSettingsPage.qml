@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "DrawerRules.js" as Rules
 
 // Drawer page 2: the camera functions, each a switch or a list, offered by
 // pod model. Every switch needs the link; without it a switch shows its new
@@ -12,12 +13,18 @@ GridLayout {
     columnSpacing: 4
     rowSpacing: 6
 
-    // A label and a switch; `sent(on)` runs only while the link is open.
+    required property var cMain
+    required property StatusLine statusLine
+    required property DrawerMemory memory
+    required property string podModel
+
+    // A label and a switch; `sent(on)` runs only while `linked`.
     component SwitchCell: RowLayout {
         id: cell
         property alias label: cellLabel.text
         property alias checked: toggle.checked
         property string switchName: ""
+        property bool linked: false
         signal sent(bool on)
         spacing: 2
         DrawerLabel { id: cellLabel; labelWidth: 100 }
@@ -25,7 +32,7 @@ GridLayout {
             id: toggle
             objectName: cell.switchName
             onToggled: {
-                if (cMain.isConnected)
+                if (cell.linked)
                     cell.sent(checked)
             }
         }
@@ -33,21 +40,21 @@ GridLayout {
 
     function zoomVisibleTo() {
         var entries = kjgZoomList.model
-        var index = drawer.zoomIndexFor(kjgZoomList.editText, entries)
+        var index = Rules.zoomIndexFor(kjgZoomList.editText, entries)
         kjgZoomList.currentIndex = index
         kjgZoomList.editText = entries[index]
-        cMain.setKjgZoomTo(index)
-        drawer.kjgZoomToIndex = index
+        page.cMain.setKjgZoomTo(index)
+        page.memory.kjgZoomToIndex = index
     }
 
     function zoomThermalTo() {
         var index = rcxZoomList.currentIndex
         if (index < 0) {
-            drawer.postStatus(drawer.tr("错误: 没有选择热成像倍数", "Error: no thermal zoom chosen"), "red")
+            page.statusLine.post(qsTr("错误: 没有选择热成像倍数"), "red")
             return
         }
-        cMain.setRcxZoomTo(index)
-        drawer.rcxZoomToIndex = index
+        page.cMain.setRcxZoomTo(index)
+        page.memory.rcxZoomToIndex = index
     }
 
     Item { Layout.preferredWidth: 100; Layout.preferredHeight: 30 }
@@ -55,112 +62,121 @@ GridLayout {
 
     SwitchCell {
         switchName: "pointTrackSwitch"
-        label: drawer.tr("指点跟踪", "PointTrack")
-        checked: cMain.isTracking
+        linked: page.cMain.isConnected
+        label: qsTr("指点跟踪")
+        checked: page.cMain.isTracking
         onSent: function (on) {
-            cMain.isTracking = on
+            page.cMain.isTracking = on
             if (!on)
-                cMain.pointtrackstop()
+                page.cMain.pointtrackstop()
         }
     }
     SwitchCell {
         switchName: "manualFocusSwitch"
-        visible: drawer.shown("manualFocus")
-        label: drawer.tr("手动对焦", "ManualFocus")
-        checked: cMain.isManualFocus
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("manualFocus", page.podModel)
+        label: qsTr("手动对焦")
+        checked: page.cMain.isManualFocus
         // The pod takes "close" as the start of manual focus.
         onSent: function (on) {
-            cMain.isManualFocus = on
+            page.cMain.isManualFocus = on
             if (on)
-                cMain.manualFocusClose()
+                page.cMain.manualFocusClose()
             else
-                cMain.manualFocusOpen()
+                page.cMain.manualFocusOpen()
         }
     }
     SwitchCell {
         switchName: "osdSwitch"
-        label: "OSD"
-        checked: drawer.isOSDShow
+        linked: page.cMain.isConnected
+        label: qsTr("OSD")
+        checked: page.memory.isOSDShow
         onSent: function (on) {
-            drawer.isOSDShow = on
-            on ? cMain.osdOpen() : cMain.osdClose()
+            page.memory.isOSDShow = on
+            on ? page.cMain.osdOpen() : page.cMain.osdClose()
         }
     }
     SwitchCell {
         switchName: "targetCheckSwitch"
-        visible: drawer.shown("targetCheck")
-        label: drawer.tr("目标检测", "Detection")
-        checked: drawer.isTargetCheck
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("targetCheck", page.podModel)
+        label: qsTr("目标检测")
+        checked: page.memory.isTargetCheck
         onSent: function (on) {
-            drawer.isTargetCheck = on
-            on ? cMain.targetCheckOpen() : cMain.targetCheckClose()
+            page.memory.isTargetCheck = on
+            on ? page.cMain.targetCheckOpen() : page.cMain.targetCheckClose()
         }
     }
     SwitchCell {
         switchName: "trackAutoZoomSwitch"
-        visible: drawer.shown("trackAutoZoom")
-        label: drawer.tr("跟踪自动变倍", "TrackAutoZoom")
-        checked: drawer.isTrackAutoZoom
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("trackAutoZoom", page.podModel)
+        label: qsTr("跟踪自动变倍")
+        checked: page.memory.isTrackAutoZoom
         onSent: function (on) {
-            drawer.isTrackAutoZoom = on
-            on ? cMain.trackAutoZoomOpen() : cMain.trackAutoZoomClose()
+            page.memory.isTrackAutoZoom = on
+            on ? page.cMain.trackAutoZoomOpen() : page.cMain.trackAutoZoomClose()
         }
     }
     SwitchCell {
         switchName: "continuousDistanceSwitch"
-        visible: drawer.shown("continuousDistance")
-        label: drawer.tr("连续测距", "ContinuousLRF")
-        checked: drawer.isContinuousDistance
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("continuousDistance", page.podModel)
+        label: qsTr("连续测距")
+        checked: page.memory.isContinuousDistance
         onSent: function (on) {
-            drawer.isContinuousDistance = on
-            on ? cMain.continuousDistanceOpen() : cMain.continuousDistanceClose()
+            page.memory.isContinuousDistance = on
+            on ? page.cMain.continuousDistanceOpen() : page.cMain.continuousDistanceClose()
         }
     }
     SwitchCell {
         switchName: "clearFrogSwitch"
-        visible: drawer.shown("clearFrog")
-        label: drawer.tr("机芯除雾", "Defog")
-        checked: drawer.isClearFrog
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("clearFrog", page.podModel)
+        label: qsTr("机芯除雾")
+        checked: page.memory.isClearFrog
         onSent: function (on) {
-            drawer.isClearFrog = on
-            on ? cMain.clearFrogOpen() : cMain.clearFrogClose()
+            page.memory.isClearFrog = on
+            on ? page.cMain.clearFrogOpen() : page.cMain.clearFrogClose()
         }
     }
     SwitchCell {
         switchName: "electronicZoomSwitch"
-        visible: drawer.shown("electronicZoom")
-        label: drawer.tr("电子变倍", "ElectronicZoom")
-        checked: drawer.isElectronicZoom
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("electronicZoom", page.podModel)
+        label: qsTr("电子变倍")
+        checked: page.memory.isElectronicZoom
         onSent: function (on) {
-            drawer.isElectronicZoom = on
-            on ? cMain.electronicZoomOpen() : cMain.electronicZoomClose()
+            page.memory.isElectronicZoom = on
+            on ? page.cMain.electronicZoomOpen() : page.cMain.electronicZoomClose()
         }
     }
     SwitchCell {
         switchName: "laserLightSwitch"
-        visible: drawer.shown("laserLight")
-        label: drawer.tr("激光补光灯", "Fill Light")
-        checked: drawer.isLaserLight
+        linked: page.cMain.isConnected
+        visible: Rules.shownFor("laserLight", page.podModel)
+        label: qsTr("激光补光灯")
+        checked: page.memory.isLaserLight
         onSent: function (on) {
-            drawer.isLaserLight = on
-            on ? cMain.laserLightOpen() : cMain.laserLightClose()
+            page.memory.isLaserLight = on
+            on ? page.cMain.laserLightOpen() : page.cMain.laserLightClose()
         }
     }
 
     RowLayout {
         objectName: "frameSizeCell"
-        visible: drawer.shown("frameSize")
+        visible: Rules.shownFor("frameSize", page.podModel)
         spacing: 2
-        DrawerLabel { labelWidth: 100; text: drawer.tr("跟踪框尺寸", "Track Frame Size") }
+        DrawerLabel { labelWidth: 100; text: qsTr("跟踪框尺寸") }
         DrawerList {
             objectName: "frameSizeList"
             Layout.preferredWidth: 70
-            labels: [drawer.tr("自动", "Auto"), "32", "64", "96", "128", "256"]
-            currentIndex: drawer.frameSizeIndex
+            labels: [qsTr("自动"), "32", "64", "96", "128", "256"]
+            currentIndex: page.memory.frameSizeIndex
             onCurrentIndexChanged: {
-                if (currentIndex >= 0 && cMain.isConnected && currentIndex !== drawer.frameSizeIndex) {
-                    cMain.setFrameSize(currentIndex)
-                    drawer.frameSizeIndex = currentIndex
+                if (currentIndex >= 0 && page.cMain.isConnected && currentIndex !== page.memory.frameSizeIndex) {
+                    page.cMain.setFrameSize(currentIndex)
+                    page.memory.frameSizeIndex = currentIndex
                 }
             }
         }
@@ -173,7 +189,7 @@ GridLayout {
             objectName: "kjgZoomButton"
             Layout.preferredWidth: 100
             Layout.preferredHeight: 40
-            text: drawer.tr("可见光变倍至", "VisibleZoom")
+            text: qsTr("可见光变倍至")
             onClicked: page.zoomVisibleTo()
         }
         ComboBox {
@@ -186,43 +202,43 @@ GridLayout {
             topInset: 0
             bottomInset: 0
             font.pixelSize: 12
-            model: drawer.kjgZoomEntries(drawer.podModel)
-            currentIndex: drawer.kjgZoomToIndex
+            model: Rules.kjgZoomEntries(page.podModel)
+            currentIndex: page.memory.kjgZoomToIndex
             // A new model (the pod's version arrived) resets the selection;
             // show the remembered one again.
-            onModelChanged: currentIndex = Qt.binding(function () { return drawer.kjgZoomToIndex })
+            onModelChanged: currentIndex = Qt.binding(function () { return page.memory.kjgZoomToIndex })
             validator: IntValidator { bottom: 1; top: 999 }
             background: Rectangle { color: "white"; radius: 4 }
             popup: DrawerListPopup { combo: kjgZoomList }
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData
-                width: kjgZoomList.width
+                width: ListView.view.width
                 height: 28
                 text: modelData
                 font.pixelSize: 12
-                highlighted: kjgZoomList.highlightedIndex === index
+                highlighted: ListView.isCurrentItem
             }
         }
     }
 
     RowLayout {
         objectName: "rcxZoomCell"
-        visible: drawer.shown("rcxZoom")
+        visible: Rules.shownFor("rcxZoom", page.podModel)
         spacing: 2
         DrawerButton {
             objectName: "rcxZoomButton"
             Layout.preferredWidth: 100
             Layout.preferredHeight: 40
-            text: drawer.tr("热成像变倍至", "ThermalZoom")
+            text: qsTr("热成像变倍至")
             onClicked: page.zoomThermalTo()
         }
         DrawerList {
             id: rcxZoomList
             objectName: "rcxZoomList"
             Layout.preferredWidth: 70
-            labels: drawer.numberEntries(8)
-            currentIndex: drawer.rcxZoomToIndex
+            labels: Rules.numberEntries(8)
+            currentIndex: page.memory.rcxZoomToIndex
         }
     }
 

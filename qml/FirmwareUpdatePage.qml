@@ -6,21 +6,17 @@ import QtQuick.Layouts
 // the pod's bootloader and the upgrade server) and serial (a local file
 // sent over a serial port). Each kind has a start and a reset button, a
 // progress bar and a line with the controller's last message for it.
-// The drawer (id `drawer`) keeps `updateType` (0 none, 1 online, 2 serial)
-// and the language across page changes; shown on its own, the page keeps
-// them itself.
+// `memory` keeps which kind ran last (updateType: 0 none, 1 online,
+// 2 serial) across page changes.
 Item {
     id: firmwareUpdatePage
 
-    // What outlives the page: the drawer when there is one.
-    property QtObject host: typeof drawer !== "undefined" ? drawer : ownState
-    readonly property int updateType: host ? host.updateType : 0
-    readonly property bool english: host ? host.english === true : false
+    required property var cMain
+    required property DrawerMemory memory
+    readonly property int updateType: memory ? memory.updateType : 0
     // The controller's last message since each kind was started.
     property string onlineMessage: ""
     property string serialMessage: ""
-
-    function tr(chinese, englishText) { return english ? englishText : chinese }
 
     // The local path of a chosen file's address: "file://" goes, and so
     // does the slash before a drive letter ("/C:/..." is "C:/..."); escaped
@@ -45,16 +41,16 @@ Item {
     }
 
     function portNames() {
-        var names = cMain.getAvailablePorts()
+        var names = firmwareUpdatePage.cMain.getAvailablePorts()
         var entries = []
         for (var i = 0; names && i < names.length; ++i)
             entries.push(String(names[i]))
-        return entries.length > 0 ? entries : ["无可用端口"]
+        return entries.length > 0 ? entries : [qsTr("无可用端口")]
     }
 
     function startOnline() {
-        if (cMain.isConnected)
-            cMain.disconnect()
+        if (firmwareUpdatePage.cMain.isConnected)
+            firmwareUpdatePage.cMain.disconnect()
         upgradeDelayTimer.start()
     }
 
@@ -65,15 +61,9 @@ Item {
         if (port === "" || baud === "" || path === "")
             return
         serialMessage = ""
-        host.updateType = 2
+        firmwareUpdatePage.memory.updateType = 2
         comupdateButton.enabled = false
-        cMain.updateFirmwareByCom(port, parseInt(baud, 10), path)
-    }
-
-    QtObject {
-        id: ownState
-        property int updateType: 0
-        property bool english: false
+        firmwareUpdatePage.cMain.updateFirmwareByCom(port, parseInt(baud, 10), path)
     }
 
     Timer {
@@ -82,10 +72,10 @@ Item {
         interval: 5000
         repeat: false
         onTriggered: {
-            onlineMessage = ""
-            host.updateType = 1
+            firmwareUpdatePage.onlineMessage = ""
+            firmwareUpdatePage.memory.updateType = 1
             updateButton.enabled = false
-            cMain.beginUpdate()
+            firmwareUpdatePage.cMain.beginUpdate()
         }
     }
 
@@ -95,29 +85,31 @@ Item {
         interval: 1000
         repeat: false
         onTriggered: {
-            cMain.completeUpdate()
+            firmwareUpdatePage.cMain.completeUpdate()
             updateButton.enabled = true
         }
     }
 
     Connections {
-        target: cMain
+        target: firmwareUpdatePage.cMain
         function onUpgradeProgressChanged() {
-            if (cMain.upgradeProgress === 101)
+            if (firmwareUpdatePage.cMain.upgradeProgress === 101)
                 finishTimer.start()
-            if (cMain.upgradeProgress === 100)
+            if (firmwareUpdatePage.cMain.upgradeProgress === 100)
                 comupdateButton.enabled = true
         }
         function onMessageChanged() {
             if (firmwareUpdatePage.updateType === 1)
-                onlineMessage = cMain.message
+                firmwareUpdatePage.onlineMessage = firmwareUpdatePage.cMain.message
             else if (firmwareUpdatePage.updateType === 2)
-                serialMessage = cMain.message
+                firmwareUpdatePage.serialMessage = firmwareUpdatePage.cMain.message
         }
     }
 
+    // A progress bar, filled while its kind of update is the one shown.
     component Bar: Rectangle {
-        property int kind: 0
+        property bool shown: false
+        property real filledWidth: 0
         Layout.fillWidth: true
         Layout.preferredHeight: 20
         color: "#1E1E1E"
@@ -130,8 +122,7 @@ Item {
             anchors.bottom: parent.bottom
             radius: 4
             color: "#00AA55"
-            width: firmwareUpdatePage.updateType === parent.kind
-                   ? firmwareUpdatePage.fillWidth(cMain.upgradeProgress, parent.width) : 0
+            width: parent.shown ? parent.filledWidth : 0
         }
     }
 
@@ -155,7 +146,12 @@ Item {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
-        Bar { id: onlineBar; objectName: "onlineBar"; kind: 1 }
+        Bar {
+            id: onlineBar
+            objectName: "onlineBar"
+            shown: firmwareUpdatePage.updateType === 1
+            filledWidth: firmwareUpdatePage.fillWidth(firmwareUpdatePage.cMain.upgradeProgress, width)
+        }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 2
@@ -164,17 +160,17 @@ Item {
                 objectName: "updateButton"
                 Layout.preferredWidth: 85
                 Layout.preferredHeight: 40
-                text: tr("升级", "Update")
-                onClicked: startOnline()
+                text: qsTr("升级")
+                onClicked: firmwareUpdatePage.startOnline()
             }
             DrawerButton {
                 id: completeButton
                 objectName: "completeButton"
                 Layout.preferredWidth: 85
                 Layout.preferredHeight: 40
-                text: tr("重置", "Reset")
+                text: qsTr("重置")
                 onClicked: {
-                    cMain.completeUpdate()
+                    firmwareUpdatePage.cMain.completeUpdate()
                     updateButton.enabled = true
                 }
             }
@@ -191,7 +187,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 2
-            DrawerLabel { text: tr("升级文件", "File Name") }
+            DrawerLabel { text: qsTr("升级文件") }
             DrawerField {
                 id: pathField
                 objectName: "pathField"
@@ -201,14 +197,14 @@ Item {
                 objectName: "openButton"
                 Layout.preferredWidth: 80
                 Layout.preferredHeight: 40
-                text: tr("打开", "Open")
+                text: qsTr("打开")
                 onClicked: fileDialog.open()
             }
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 2
-            DrawerLabel { text: "COM" }
+            DrawerLabel { text: qsTr("COM") }
             DrawerList {
                 id: updateportslist
                 objectName: "updateportslist"
@@ -217,9 +213,9 @@ Item {
                 implicitHeight: 20
                 // Filled from the controller each time the list opens.
                 labels: []
-                popup.onAboutToShow: labels = portNames()
+                popup.onAboutToShow: labels = firmwareUpdatePage.portNames()
             }
-            DrawerLabel { labelWidth: 45; text: tr("波特率", "Baud") }
+            DrawerLabel { labelWidth: 45; text: qsTr("波特率") }
             DrawerField {
                 id: baudField
                 objectName: "baudField"
@@ -232,22 +228,27 @@ Item {
                 objectName: "comupdateButton"
                 Layout.preferredWidth: 60
                 Layout.preferredHeight: 40
-                text: tr("升级", "Update")
-                onClicked: startSerial()
+                text: qsTr("升级")
+                onClicked: firmwareUpdatePage.startSerial()
             }
             DrawerButton {
                 id: comResetButton
                 objectName: "comResetButton"
                 Layout.preferredWidth: 60
                 Layout.preferredHeight: 40
-                text: tr("重置", "Reset")
+                text: qsTr("重置")
                 onClicked: {
-                    host.updateType = 2
+                    firmwareUpdatePage.memory.updateType = 2
                     comupdateButton.enabled = true
                 }
             }
         }
-        Bar { id: serialBar; objectName: "serialBar"; kind: 2 }
+        Bar {
+            id: serialBar
+            objectName: "serialBar"
+            shown: firmwareUpdatePage.updateType === 2
+            filledWidth: firmwareUpdatePage.fillWidth(firmwareUpdatePage.cMain.upgradeProgress, width)
+        }
         MessageLine { objectName: "serialMessageLine"; text: firmwareUpdatePage.serialMessage }
     }
 
@@ -256,8 +257,8 @@ Item {
 
     FileDialog {
         id: fileDialog
-        title: tr("选择文件", "Select File")
-        nameFilters: [tr("所有文件 (*.*)", "All Files (*.*)"), "Bin Files (*.Txt)"]
-        onAccepted: pathField.text = fileUrlToPath(selectedFile)
+        title: qsTr("选择文件")
+        nameFilters: [qsTr("所有文件 (*.*)"), qsTr("Bin Files (*.Txt)")]
+        onAccepted: pathField.text = firmwareUpdatePage.fileUrlToPath(fileDialog.selectedFile)
     }
 }

@@ -13,6 +13,8 @@ Rectangle {
     // What the bar believes; only its own maximise button changes it.
     property bool isMaxed: false
 
+    // A press on the bar's free surface: the window follows the pointer.
+    signal moveRequested()
     signal closeClicked()
     signal minimizeClicked()
     signal maximizeClicked()
@@ -66,7 +68,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: Math.max(0, parent.width - 90)
         acceptedButtons: Qt.LeftButton
-        onPressed: mainWindow.startSystemMove()
+        onPressed: titleBar.moveRequested()
     }
 
     Row {

@@ -10,7 +10,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-settings qml6-module-qt-labs-folderlistmodel
-  qml6-module-qttest qml6-module-qtqml
+  qml6-module-qttest qml6-module-qtqml qt6-l10n-tools qt6-tools-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg libxcb1-dev
   socat xvfb xauth xdotool libqt6svg6
   python3 python3-gi gir1.2-gstreamer-1.0 gir1.2-gst-rtsp-server-1.0

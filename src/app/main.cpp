@@ -4,6 +4,7 @@
 #include "ConfigLocation.h"
 #include "DeviceConfig.h"
 #include "GamepadController.h"
+#include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
 
@@ -59,13 +60,12 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
+    new InterfaceLanguage(engine);
     // The settings file is read here, before any window exists; a path that
     // is not a regular file gives the defaults and a warning.
     auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
-    // Published before the first load so the very first bindings see them.
-    engine->rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
     engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
@@ -79,9 +79,11 @@ int main(int argc, char *argv[])
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
-    // Where the window's settings groups read and write, and a stream address
-    // for this run only.
-    engine->setInitialProperties({{QStringLiteral("configFile"), place.configFile},
+    // The controller (the window's required property, set before its first
+    // binding runs), where the window's settings groups read and write, and a
+    // stream address for this run only.
+    engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
+                                  {QStringLiteral("configFile"), place.configFile},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("podscope", "Main");

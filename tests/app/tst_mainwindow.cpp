@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "PeerProcess.h"
 #include "PodsimProcess.h"
 #include "QuickItems.h"
@@ -93,6 +94,7 @@ void tst_MainWindow::initTestCase()
 
     m_cmain = std::make_unique<CMain>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    new InterfaceLanguage(m_engine.get());
     m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));

@@ -1,44 +1,39 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.settings
 import "../../qml"
+import "../../qml/DrawerRules.js" as Rules
 
-// A stand-in main window for the drawer tests: the members the drawer finds
-// by name (the window as `mainWindow`, its values, the status line with its
-// two-second timer and the four groups of device_config.ini) and the drawer
-// itself, shown. The settings groups declare no properties, so nothing is
-// written unless the drawer writes it.
+// A stand-in main window for the drawer tests: the settings file with the
+// window's values, the real status line (falling back to "播放中", as over a
+// playing picture) and the drawer itself, shown. Nothing is written to
+// device_config.ini unless the drawer writes it.
 Rectangle {
-    id: mainWindow
+    id: host
     width: 470
     height: 650
     color: "#303030"
 
-    property string rtspUrl: "rtsp://192.168.144.25:554/live0"
-    property string oldDeviceIp: "192.168.144.25"
-    property int oldDevicePort: 2000
-    property int oldBaudRate: 115200
-    property int oldLanguageIndex: 0
+    property alias rtspUrl: settings.rtspUrl
+    property alias oldDeviceIp: settings.oldDeviceIp
+    property alias oldDevicePort: settings.oldDevicePort
+    property alias oldBaudRate: settings.oldBaudRate
+    property alias oldLanguageIndex: settings.oldLanguageIndex
     property bool isPodInfoValuesShow: false
 
+    // The controller double the tests publish.
+    readonly property var controller: cMain
     property alias drawer: podControlDrawer
-    property alias statusLine: statusText
-    property alias statusTimer: errorTimer
+    property alias statusTimer: statusBar.revertTimer
     property var urlsApplied: []
 
-    Settings { id: rtspSettings; fileName: "device_config.ini"; category: "RTSP" }
-    Settings { id: tcpSettings; fileName: "device_config.ini"; category: "TCP" }
-    Settings { id: comSettings; fileName: "device_config.ini"; category: "COM" }
-    Settings { id: generalSettings; fileName: "device_config.ini"; category: "General" }
+    function showLanguage() { Qt.uiLanguage = oldLanguageIndex === 0 ? "zh_CN" : "en" }
+    onOldLanguageIndexChanged: showLanguage()
+    Component.onCompleted: showLanguage()
 
-    Timer {
-        id: errorTimer
-        interval: 2000
-        repeat: false
-        onTriggered: {
-            statusText.text = "播放中"
-            statusText.color = "green"
-        }
+    SettingsFile {
+        id: settings
+        rtspUrl: "rtsp://192.168.144.25:554/live0"
+        oldDeviceIp: "192.168.144.25"
     }
 
     PodControlDrawer {
@@ -48,28 +43,24 @@ Rectangle {
         y: 5
         height: parent.height - 40
         visible: true
+        cMain: host.controller
+        settingsFile: settings
+        statusLine: statusBar
+        podModel: Rules.modelOf(host.controller.isConnected, host.controller.versionno)
         onUrlChanged: function (newUrl) {
-            mainWindow.urlsApplied = mainWindow.urlsApplied.concat([newUrl])
-            mainWindow.rtspUrl = newUrl
+            host.urlsApplied = host.urlsApplied.concat([newUrl])
+            host.rtspUrl = newUrl
         }
+        onTelemetryToggled: host.isPodInfoValuesShow = !host.isPodInfoValuesShow
     }
 
-    Rectangle {
+    StatusLine {
+        id: statusBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 20
-        color: "#f0f0f0"
-        radius: 2
-        Text {
-            id: statusText
-            objectName: "statusText"
-            anchors.fill: parent
-            anchors.margins: 3
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 10
-            text: "播放中"
-            color: "green"
-        }
+        videoStatus: "播放中"
+        videoPlaying: true
     }
 }

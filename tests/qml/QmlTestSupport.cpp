@@ -1,5 +1,6 @@
 #include "QmlTestSupport.h"
 
+#include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "ScreenshotDir.h"
 
@@ -66,6 +67,13 @@ QString QmlTestSupport::saveWindow(QQuickItem *item, const QString &name) const
 void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
 {
     registerQmlTypes();
+    // The built-in translations, and the pseudo-translation ("xx") that
+    // shows which visible texts do not follow the language. Translators are
+    // the application's: the previous test file's goes with its engine's
+    // language, so each file starts in Chinese.
+    delete m_language;
+    m_language = new InterfaceLanguage(engine);
+    m_language->addFolder(QStringLiteral(PODSCOPE_PSEUDO_QM_DIR));
     engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
     QQmlComponent double_(engine, QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/CMainDouble.qml")));
     QObject *cMain = double_.create();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 
+class InterfaceLanguage;
 class QQmlEngine;
 class QQuickItem;
 
@@ -40,4 +42,5 @@ public slots:
 
 private:
     QTemporaryDir m_workDir;
+    QPointer<InterfaceLanguage> m_language;
 };

@@ -12,7 +12,7 @@ Item {
         name: "DrawerConnection"
         testRoot: root
 
-        function status() { return host.statusLine }
+        function status() { return findChild(host, "statusLine") }
 
         function test_buttonTexts_data() {
             return [
@@ -190,8 +190,8 @@ Item {
         }
 
         function test_serialNoPorts_data() {
-            return [{ tag: "zh", language: 0, entry: "无可用端口" },
-                    { tag: "en", language: 1, entry: "No serial port" }]
+            return [{ tag: "zh", language: 0, entry: "无可用端口", says: "错误: 没有选择有效的串口" },
+                    { tag: "en", language: 1, entry: "No serial port", says: "Error: no valid serial port chosen" }]
         }
         function test_serialNoPorts(data) {
             host.oldLanguageIndex = data.language
@@ -202,7 +202,8 @@ Item {
             compare(list.currentText, data.entry)
             keyClick(Qt.Key_Escape)
             click("serialConnectButton")
-            compare(status().text, "错误: 没有选择有效的串口")
+            // Status messages follow the language too.
+            compare(status().text, data.says)
             compare(cMain.count("connectSerial"), 0)
         }
 

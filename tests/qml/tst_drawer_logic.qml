@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../qml/DrawerRules.js" as Rules
 
 // The drawer's rules that need no window: addresses, angles, zoom lists, the
 // pod model and the lists sent to the pod.
@@ -32,7 +33,7 @@ Item {
             ]
         }
         function test_isValidIP(data) {
-            compare(drawer.isValidIP(data.ip), data.valid)
+            compare(Rules.isValidIP(data.ip), data.valid)
         }
 
         function test_anglesToSend_data() {
@@ -57,7 +58,7 @@ Item {
             ]
         }
         function test_anglesToSend(data) {
-            var angles = drawer.anglesToSend(data.pitch, data.yaw, data.model)
+            var angles = Rules.anglesToSend(data.pitch, data.yaw, data.model)
             compare([angles.pitch, angles.yaw], data.sent)
         }
 
@@ -74,7 +75,7 @@ Item {
             ]
         }
         function test_wrapAngle(data) {
-            compare(drawer.wrapAngle(data.degrees), data.wrapped)
+            compare(Rules.wrapAngle(data.degrees), data.wrapped)
         }
 
         function test_kjgZoomEntries_data() {
@@ -98,7 +99,7 @@ Item {
             ]
         }
         function test_kjgZoomEntries(data) {
-            var entries = drawer.kjgZoomEntries(data.model)
+            var entries = Rules.kjgZoomEntries(data.model)
             compare(entries.length, data.largest)
             compare(entries[0], "1")
             compare(entries[entries.length - 1], String(data.largest))
@@ -116,7 +117,7 @@ Item {
             ]
         }
         function test_zoomIndexFor(data) {
-            compare(drawer.zoomIndexFor(data.text, drawer.kjgZoomEntries(data.model)), data.index)
+            compare(Rules.zoomIndexFor(data.text, Rules.kjgZoomEntries(data.model)), data.index)
         }
 
         function test_modelOf_data() {
@@ -130,7 +131,7 @@ Item {
             ]
         }
         function test_modelOf(data) {
-            compare(drawer.modelOf(data.connected, data.version), data.model)
+            compare(Rules.modelOf(data.connected, data.version), data.model)
         }
 
         function test_kvnList_data() {
@@ -149,7 +150,7 @@ Item {
             ]
         }
         function test_kvnList(data) {
-            compare(drawer.kvnList(data.ip, data.gateway, data.lists[0], data.lists[1], data.lists[2]),
+            compare(Rules.kvnList(data.ip, data.gateway, data.lists[0], data.lists[1], data.lists[2]),
                     data.sent)
         }
 
@@ -157,13 +158,13 @@ Item {
             var zeros = []
             for (var i = 0; i < 24; ++i)
                 zeros.push(0)
-            compare(drawer.sbusList([0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]), zeros)
+            compare(Rules.sbusList([0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]), zeros)
             var chosen = [3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16]
             var expected = zeros.slice()
             expected[0] = 3
             expected[12] = 16
-            compare(drawer.sbusList(chosen), expected)
-            compare(drawer.sbusList([-1, 2]).slice(0, 3), [0, 2, 0], "no selection is no channel")
+            compare(Rules.sbusList(chosen), expected)
+            compare(Rules.sbusList([-1, 2]).slice(0, 3), [0, 2, 0], "no selection is no channel")
         }
 
         function test_hostAndPort_data() {
@@ -178,18 +179,18 @@ Item {
             ]
         }
         function test_hostAndPort(data) {
-            compare(drawer.isValidHost(data.host), data.valid)
+            compare(Rules.isValidHost(data.host), data.valid)
         }
 
         function test_wholeNumberIn() {
-            compare(drawer.wholeNumberIn("2000", 1, 65535), 2000)
-            compare(drawer.wholeNumberIn(" 65535 ", 1, 65535), 65535)
-            verify(isNaN(drawer.wholeNumberIn("", 1, 65535)))
-            verify(isNaN(drawer.wholeNumberIn("0", 1, 65535)))
-            verify(isNaN(drawer.wholeNumberIn("70000", 1, 65535)))
-            verify(isNaN(drawer.wholeNumberIn("20a0", 1, 65535)))
-            verify(isNaN(drawer.wholeNumberIn("-5", 1, 65535)))
-            verify(isNaN(drawer.wholeNumberIn("1e3", 1, 65535)))
+            compare(Rules.wholeNumberIn("2000", 1, 65535), 2000)
+            compare(Rules.wholeNumberIn(" 65535 ", 1, 65535), 65535)
+            verify(isNaN(Rules.wholeNumberIn("", 1, 65535)))
+            verify(isNaN(Rules.wholeNumberIn("0", 1, 65535)))
+            verify(isNaN(Rules.wholeNumberIn("70000", 1, 65535)))
+            verify(isNaN(Rules.wholeNumberIn("20a0", 1, 65535)))
+            verify(isNaN(Rules.wholeNumberIn("-5", 1, 65535)))
+            verify(isNaN(Rules.wholeNumberIn("1e3", 1, 65535)))
         }
     }
 }

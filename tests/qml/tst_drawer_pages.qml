@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../qml/DrawerRules.js" as Rules
 
 // Drawer pages 1 to 3 and the frame: what each control sends, when it needs
 // the link, the language list, page rebuilds and the message dialog.
@@ -42,7 +43,7 @@ Item {
             showPage(2)
             var osd = control("osdSwitch")
             mouseClick(osd)
-            compare(drawer.isOSDShow, false)
+            compare(drawer.memory.isOSDShow, false)
             compare(cMain.count("osdClose"), 1)
             showPage(1)
             choose(control("protocolList"), 1)
@@ -165,7 +166,7 @@ Item {
             compare(list.currentIndex, -1)
             choose(list, 1)
             compare(cMain.count("setProtocl"), 0, "not sent without a link")
-            compare(drawer.protocolIndex, -1, "nor remembered")
+            compare(drawer.memory.protocolIndex, -1, "nor remembered")
             connectPod("KV32")
             choose(list, 1)
             compare(cMain.count("setProtocl"), 0, "the same selection is no change")
@@ -175,7 +176,7 @@ Item {
             compare(cMain.lastCall("setProtocl").args, [1])
             choose(list, 1)
             compare(cMain.count("setProtocl"), 2)
-            compare(drawer.protocolIndex, 1)
+            compare(drawer.memory.protocolIndex, 1)
             showPage(0)
             showPage(1)
             compare(control("protocolList").currentIndex, 1)
@@ -187,7 +188,7 @@ Item {
             showPage(1)
             choose(control("frequencyList"), 9)
             compare(cMain.lastCall("setFrequency").args, [10])
-            compare(drawer.frequencyIndex, 9)
+            compare(drawer.memory.frequencyIndex, 9)
             choose(control("frequencyList"), 0)
             compare(cMain.lastCall("setFrequency").args, [1])
         }
@@ -236,12 +237,12 @@ Item {
         function test_switches(data) {
             connectPod("KV41")
             showPage(2)
-            var before = drawer[data.property]
+            var before = drawer.memory[data.property]
             click(data.name)
-            compare(drawer[data.property], !before)
+            compare(drawer.memory[data.property], !before)
             compare(cMain.names(), data.calls)
             click(data.name)
-            compare(drawer[data.property], before)
+            compare(drawer.memory[data.property], before)
             compare(cMain.count(data.calls[0]), 1)
         }
 
@@ -251,7 +252,7 @@ Item {
             click("clearFrogSwitch")
             click("laserLightSwitch")
             compare(cMain.names(), ["clearFrogOpen", "laserLightOpen"])
-            compare([drawer.isClearFrog, drawer.isLaserLight], [true, true])
+            compare([drawer.memory.isClearFrog, drawer.memory.isLaserLight], [true, true])
         }
 
         function test_switchWithoutLink() {
@@ -259,7 +260,7 @@ Item {
             var osd = control("osdSwitch")
             click("osdSwitch")
             compare(osd.checked, false, "the switch shows its new position")
-            compare(drawer.isOSDShow, true, "the remembered state stays")
+            compare(drawer.memory.isOSDShow, true, "the remembered state stays")
             click("pointTrackSwitch")
             compare(cMain.isTracking, false)
             compare(cMain.names(), [])
@@ -298,7 +299,7 @@ Item {
             compare(list.currentIndex, 0)
             choose(list, 5)
             compare(cMain.lastCall("setFrameSize").args, [5])
-            compare(drawer.frameSizeIndex, 5)
+            compare(drawer.memory.frameSizeIndex, 5)
         }
 
         function test_visibleZoom_data() {
@@ -315,13 +316,13 @@ Item {
                 connectPod(data.model)
             showPage(2)
             var list = control("kjgZoomList")
-            compare(list.count, drawer.kjgZoomEntries(data.model).length)
+            compare(list.count, Rules.kjgZoomEntries(data.model).length)
             list.editText = data.typed
             click("kjgZoomButton")
             compare(cMain.lastCall("setKjgZoomTo").args, [data.index])
             compare(list.editText, data.shows)
             compare(list.currentIndex, data.index)
-            compare(drawer.kjgZoomToIndex, data.index)
+            compare(drawer.memory.kjgZoomToIndex, data.index)
             showPage(0)
             showPage(2)
             compare(control("kjgZoomList").currentIndex, data.index, "remembered over a rebuild")
@@ -355,12 +356,12 @@ Item {
             showPage(2)
             click("rcxZoomButton")
             compare(cMain.count("setRcxZoomTo"), 0, "no selection sends nothing")
-            compare(String(host.statusLine.color), String(Qt.color("red")))
+            compare(String(findChild(host, "statusLine").color), String(Qt.color("red")))
             choose(control("rcxZoomList"), 2)
             compare(cMain.count("setRcxZoomTo"), 0, "choosing alone sends nothing")
             click("rcxZoomButton")
             compare(cMain.lastCall("setRcxZoomTo").args, [2])
-            compare(drawer.rcxZoomToIndex, 2)
+            compare(drawer.memory.rcxZoomToIndex, 2)
             cMain.isConnected = false
             connectPod("KV31")
             click("rcxZoomButton")

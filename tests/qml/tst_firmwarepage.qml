@@ -21,22 +21,23 @@ TestCase {
     name: "FirmwareUpdatePage"
     when: windowShown
 
+    // The controller double the tests publish.
+    readonly property var controller: cMain
+
     Component {
         id: pageComponent
-        FirmwareUpdatePage { width: 600; height: 500 }
+        FirmwareUpdatePage { width: 600; height: 500; cMain: testCase.controller; memory: DrawerMemory {} }
     }
-    // Stands in for the drawer, which keeps updateType across page changes.
+    // What the drawer keeps across page changes.
     Component {
-        id: hostComponent
-        QtObject {
-            property int updateType: 0
-            property bool english: false
-        }
+        id: memoryComponent
+        DrawerMemory {}
     }
 
     property var page: null
 
     function init() {
+        Qt.uiLanguage = "zh_CN"
         cMain.clear()
         cMain.isConnected = false
         cMain.upgradeProgress = 0
@@ -78,7 +79,7 @@ TestCase {
     }
 
     function test_onlineProgressAndEnd() {
-        page.host.updateType = 1
+        page.memory.updateType = 1
         cMain.upgradeProgress = 50
         var barWidth = child("onlineBar").width
         fuzzyCompare(fill("onlineBar"), barWidth / 2, 1)
@@ -176,7 +177,7 @@ TestCase {
         child("pathField").text = "/tmp/fw.bin"
         choosePort()
         mouseClick(child("comupdateButton"))
-        page.host.updateType = 1
+        page.memory.updateType = 1
         cMain.upgradeProgress = 100
         verify(child("comupdateButton").enabled)
     }
@@ -225,14 +226,14 @@ TestCase {
     }
 
     function test_updateTypeSurvivesARebuild() {
-        var host = hostComponent.createObject(testCase)
-        page.host = host
+        var host = memoryComponent.createObject(testCase)
+        page.memory = host
         child("pathField").text = "/tmp/fw.bin"
         choosePort()
         mouseClick(child("comupdateButton"))
         compare(host.updateType, 2)
         page.destroy()
-        page = createTemporaryObject(pageComponent, stage, { host: host })
+        page = createTemporaryObject(pageComponent, stage, { memory: host })
         waitForRendering(page)
         compare(page.updateType, 2)
         cMain.upgradeProgress = 60
@@ -255,14 +256,13 @@ TestCase {
     }
 
     function test_englishTexts() {
-        var host = hostComponent.createObject(testCase, { english: true })
-        page.host = host
+        Qt.uiLanguage = "en"
         compare(child("updateButton").text, "Update")
         compare(child("comResetButton").text, "Reset")
         cMain.upgradeProgress = 40
-        host.updateType = 2
+        page.memory.updateType = 2
         testSupport.saveWindow(page, "firmwarepage-english")
-        host.destroy()
+        Qt.uiLanguage = "zh_CN"
     }
 }
 }

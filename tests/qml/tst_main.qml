@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../qml/PictureRules.js" as PictureRules
 
 // The main window's rules and handlers against the controller double. The
 // window is created per test with the pod's default address on loopback, so
@@ -19,7 +20,7 @@ TestCase {
             verify(testSupport.writeFile("device_config.ini", ini))
         var component = Qt.createComponent("../../qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        var window = component.createObject(null, { defaultPodAddress: "127.0.0.1" })
+        var window = component.createObject(null, { cMain: cMain, defaultPodAddress: "127.0.0.1" })
         verify(window !== null)
         main = window
         window.requestActivate()
@@ -82,7 +83,7 @@ TestCase {
         var dx = 1000 * Math.cos(rad), dy = 1000 * Math.sin(rad)
         if (a === -180)
             dy = -0
-        compare(w.getDirection(dx, dy), data.word)
+        compare(PictureRules.getDirection(dx, dy), data.word)
     }
 
     function test_dragSpeeds_data() {
@@ -96,15 +97,15 @@ TestCase {
 
     function test_dragSpeeds(data) {
         var w = createMain("")
-        var s = w.dragSpeeds(data.tx, data.ty, 128)
+        var s = PictureRules.dragSpeeds(data.tx, data.ty, 128)
         compare(s.x, data.x)
         compare(s.y, data.y)
-        compare(w.getDirection(data.tx, data.ty), data.word)
+        compare(PictureRules.getDirection(data.tx, data.ty), data.word)
         // Sent as the drag sends it, with the speeds of that moment.
         cMain.isConnected = true
-        w.xspeed = s.x
-        w.yspeed = s.y
-        w.sendPtzCommand(data.word)
+        child("pictureInput").xspeed = s.x
+        child("pictureInput").yspeed = s.y
+        child("pictureInput").sendPtzCommand(data.word)
         compare(cMain.count(data.call), 1)
         if (data.call === "moveDown")
             compare(cMain.lastCall(data.call).args, [128])
@@ -124,7 +125,7 @@ TestCase {
 
     function test_picturePoint(data) {
         var w = createMain("")
-        var p = w.picturePoint(data.x, data.y, 1078, 698)
+        var p = PictureRules.picturePoint(data.x, data.y, 1078, 698)
         compare(p.x, data.px)
         compare(p.y, data.py)
     }
@@ -142,8 +143,8 @@ TestCase {
 
     function test_handlersLive(data) {
         var w = createMain("")
-        compare(w.pointerHandlersLive(data.playing, data.status, data.menu, data.drawer), data.pointer)
-        compare(w.wheelHandlerLive(data.playing, data.status, data.drawer), data.wheel)
+        compare(PictureRules.pointerHandlersLive(data.playing, data.status, data.menu, data.drawer), data.pointer)
+        compare(PictureRules.wheelHandlerLive(data.playing, data.status, data.drawer), data.wheel)
     }
 
     // ------------------------------------------------------------ model gate
@@ -181,9 +182,9 @@ TestCase {
     function test_statusRevertsTwoSecondsAfterTheFirstOfABurst() {
         var w = createMain("")
         var line = child("statusLine")
-        w.postMessage("第一", "red")
+        child("statusBar").post("第一", "red")
         wait(1500)
-        w.postMessage("第二", "orange")
+        child("statusBar").post("第二", "orange")
         compare(line.text, "第二")
         // A second start() did not restart the timer: 2 s after the first.
         tryVerify(function () { return line.text === child("videoRenderer").status }, 1000)
@@ -198,8 +199,8 @@ TestCase {
     function test_messageKeepsColourWhenNoneGiven() {
         var w = createMain("")
         var line = child("statusLine")
-        w.postMessage("a", "red")
-        w.postMessage("b")
+        child("statusBar").post("a", "red")
+        child("statusBar").post("b")
         compare(line.text, "b")
         compare(String(line.color), String(Qt.color("red")))
     }
@@ -224,7 +225,7 @@ TestCase {
         if (data.error !== "")
             cMain.message = data.error
         if (data.after !== "")
-            w.postMessage(data.after, "orange")
+            child("statusBar").post(data.after, "orange")
         tryCompare(line, "text", data.shown, 500)
         compare(String(line.color), String(Qt.color(data.colour)))
         tryVerify(function () { return line.text === child("videoRenderer").status }, 3000)
@@ -431,7 +432,7 @@ TestCase {
         cMain.versionno = "T-KV41-01-02-03-04-05"
         cMain.isConnected = true
         var line = child("statusLine")
-        w.postMessage("x", "blue")
+        child("statusBar").post("x", "blue")
         openMenu(data.button, data.entry)
         mouseClick(child(data.entry))
         compare(cMain.count(data.call), 1)

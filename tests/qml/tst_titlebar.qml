@@ -3,17 +3,11 @@ import QtTest
 import "../../qml"
 
 // The title bar on its own: its buttons' emitted, isMaxed, and the surface
-// that moves the window (the bar finds the window as `mainWindow`).
+// that asks the window to move (counted in `moves`).
 Item {
     id: host
     width: 600
     height: 100
-
-    QtObject {
-        id: mainWindow
-        property int moves: 0
-        function startSystemMove() { moves++ }
-    }
 
 TestCase {
     id: testCase
@@ -22,6 +16,7 @@ TestCase {
 
     property var bar: null
     property var emitted: []
+    property int moves: 0
 
     function init() {
         var c = Qt.createComponent("../../qml/TitleBar.qml")
@@ -33,7 +28,8 @@ TestCase {
         bar.minimizeClicked.connect(function () { emitted.push("minimize") })
         bar.maximizeClicked.connect(function () { emitted.push("maximize") })
         bar.normalClicked.connect(function () { emitted.push("normal") })
-        mainWindow.moves = 0
+        moves = 0
+        bar.moveRequested.connect(function () { testCase.moves++ })
         waitForItemPolished(bar)
     }
 
@@ -78,7 +74,7 @@ TestCase {
     function test_dragSurfaceLeavesTheButtonCorner() {
         mousePress(bar, 100, 10)
         mouseRelease(bar, 100, 10)
-        compare(mainWindow.moves, 1)
+        compare(testCase.moves, 1)
         // The rightmost 90 pixels, outside the buttons (the margin right of
         // the close button, the gap between two buttons): no move.
         var close = findChild(bar, "closeButton")
@@ -88,7 +84,7 @@ TestCase {
             mousePress(bar, points[i], 10)
             mouseRelease(bar, points[i], 10)
         }
-        compare(mainWindow.moves, 1)
+        compare(testCase.moves, 1)
         compare(emitted, [])
         // A double click has no action of its own.
         mouseDoubleClickSequence(bar, 100, 10)

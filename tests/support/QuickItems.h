@@ -12,11 +12,11 @@
 // for the tests that drive the interface documents from C++.
 namespace QuickItems {
 
-// Loads the main document at `path` with `controller` as "cMain"; the
+// Loads the main document at `path` with `controller` as its "cMain"; the
 // window, or null when it could not be created.
 inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *controller, const QString &path)
 {
-    engine.rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    engine.setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue(controller)}});
     engine.load(QUrl::fromLocalFile(path));
     const QList<QObject *> roots = engine.rootObjects();
     return roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.first()) : nullptr;

@@ -1,0 +1,58 @@
+.pragma library
+
+// The rules of the picture and the tool strip that need no window: which
+// tools a pod model has, when the pointer steers, the direction and speeds
+// of a drag, and a point as the pod's picture coordinates.
+
+// Picture-in-picture and palette: not on the pods without a thermal mix.
+function thermalToolsShownFor(model) {
+    return model !== "" && ["KVN", "KV32", "KV25"].indexOf(model) < 0
+}
+
+function pointerHandlersLive(playing, status, menuOpen, drawerShown) {
+    return playing && status.indexOf("重连") < 0 && !menuOpen && !drawerShown
+}
+
+function wheelHandlerLive(playing, status, drawerShown) {
+    return playing && status.indexOf("重连") < 0 && !drawerShown
+}
+
+// The direction word of a displacement, y growing downwards.
+function getDirection(deltaX, deltaY) {
+    var a = Math.atan2(deltaY, deltaX) * 180 / Math.PI
+    if (a >= -22.5 && a < 22.5)
+        return "right"
+    if (a >= 22.5 && a < 67.5)
+        return "rightdown"
+    if (a >= 67.5 && a < 112.5)
+        return "down"
+    if (a >= 112.5 && a < 157.5)
+        return "leftdown"
+    if (a >= 157.5 || a < -157.5)
+        return "left"
+    if (a >= -157.5 && a < -112.5)
+        return "leftup"
+    if (a >= -112.5 && a < -67.5)
+        return "up"
+    if (a >= -67.5 && a < -22.5)
+        return "rightup"
+    return "stop"
+}
+
+// Per-axis speeds of a diagonal move: the longer axis at full speed, the
+// other in proportion, whole part kept.
+function dragSpeeds(tx, ty, speed) {
+    var ax = Math.abs(tx), ay = Math.abs(ty)
+    if (ax >= ay)
+        return { x: speed, y: ax === 0 ? speed : Math.floor(speed * ay / ax) }
+    return { x: Math.floor(speed * ax / ay), y: speed }
+}
+
+// A point of the content column as the pod's 0..255 picture coordinates.
+function picturePoint(x, y, width, height) {
+    function scaled(v, size) {
+        var s = Math.round(v / size * 255)
+        return isNaN(s) ? 0 : Math.max(0, Math.min(255, s))
+    }
+    return { x: scaled(x, width), y: scaled(y, height) }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtTest
+
+// A third language needs only its .ts file: with the pseudo-translation
+// ("xx", every text inside ⟦ ⟧) the window and every drawer page show no
+// text still in the source language, and going back to Chinese shows the
+// Chinese texts again, at once.
+TestCase {
+    id: testCase
+    name: "Language"
+    when: windowShown
+
+    property var main: null
+
+    // Texts that do not come from the interface's documents: the video
+    // item's and the pod's own (C++), and each language's name in itself.
+    readonly property var notOurs: ["statusLine", "versionLabel"]
+    readonly property var languageNames: ["中文", "English"]
+
+    function init() {
+        cMain.clear()
+        cMain.versionno = "T-KV41-0102030405"
+        cMain.connectionType = "TCP"
+        cMain.isConnected = true
+        cMain.isManualFocus = true
+        verify(testSupport.writeFile("device_config.ini", "[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n"))
+        var component = Qt.createComponent("../../qml/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        main = component.createObject(null, { cMain: cMain, defaultPodAddress: "127.0.0.1" })
+        verify(main !== null)
+        main.isPodInfoValuesShow = true
+        waitForRendering(main.contentItem)
+    }
+
+    function cleanup() {
+        Qt.uiLanguage = "zh_CN"
+        main.destroy()
+        main = null
+        wait(0)
+        cMain.isConnected = false
+        cMain.isManualFocus = false
+        cMain.versionno = ""
+        testSupport.removeFile("device_config.ini")
+    }
+
+    function hasHan(text) { return /[\u4e00-\u9fff]/.test(text) }
+
+    // Visible texts with Chinese outside the pseudo-translation's marks.
+    function untranslated(item) {
+        var found = []
+        if (!item || !item.visible || notOurs.indexOf(item.objectName) >= 0)
+            return found
+        if (item.hasOwnProperty("elide") && item.hasOwnProperty("text") && typeof item.text === "string") {
+            var rest = item.text.replace(/⟦[^⟧]*⟧/g, "")
+            if (hasHan(rest) && languageNames.indexOf(item.text) < 0)
+                found.push(item.text)
+        }
+        for (var i = 0; i < item.children.length; ++i)
+            found = found.concat(untranslated(item.children[i]))
+        return found
+    }
+
+    function drawer() { return findChild(main, "podControlDrawer") }
+
+    function test_everyPage_data() {
+        var rows = [{ tag: "window", page: -1 }]
+        for (var page = 0; page <= 6; ++page)
+            rows.push({ tag: "page " + page, page: page })
+        return rows
+    }
+
+    function test_everyPage(data) {
+        if (data.page >= 0) {
+            drawer().visible = true
+            drawer().currentPage = data.page
+        }
+        Qt.uiLanguage = "xx"
+        wait(0)
+        compare(untranslated(main.contentItem), [])
+        testSupport.saveWindow(main.contentItem, "language-xx-" + data.tag.replace(" ", ""))
+        // A Chinese text proves the check sees the page.
+        Qt.uiLanguage = "zh_CN"
+        wait(0)
+        verify(untranslated(main.contentItem).length > 0, "no Chinese text back")
+    }
+
+    function test_messageBox() {
+        drawer().visible = true
+        Qt.uiLanguage = "xx"
+        mouseClick(findChild(main, "kvnSetButton"))
+        var message = findChild(main, "customDialogMessage")
+        tryVerify(function () { return message.visible && message.text !== "" })
+        verify(message.text.indexOf("⟦") === 0, message.text)
+        verify(!hasHan(message.text), message.text)
+    }
+}
