@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import VideoRenderer
+import LocalRecording
 import "DrawerRules.js" as Rules
 import "PictureRules.js" as PictureRules
 
@@ -41,6 +42,11 @@ ApplicationWindow {
     property int zoomspeed: 4
     property alias showRecordStatus: podControlsTools.showRecordStatus
     property bool isPodInfoValuesShow: false
+    // Where local recordings and snapshots go (the program's settings owner
+    // says; without it, as in the interface tests, the recorder's default).
+    readonly property string recordFolder: typeof deviceConfig !== "undefined" && deviceConfig
+                                           ? deviceConfig.recordFolder : ""
+    readonly property alias localRecorder: localRecorder
 
     // What the pointer handlers go by; bound to the video item.
     property bool videoPlaying: videoRenderer.playing
@@ -162,6 +168,27 @@ ApplicationWindow {
             maxReconnectAttempts: 100
             focus: true
 
+            // The ground station's own recording mark, the health readout
+            // (switched in the drawer) and the frozen-picture warning.
+            LocalRecordMark {
+                objectName: "localRecordMark"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 30
+                recorder: localRecorder
+            }
+            StreamHealthOverlay {
+                objectName: "streamHealthOverlay"
+                x: 8
+                y: 90 // under the item's own status text
+                visible: podControlDrawer.memory.showStreamHealth
+                health: videoRenderer.health
+            }
+            FrozenWarning {
+                objectName: "frozenWarning"
+                anchors.centerIn: parent
+                health: videoRenderer.health
+            }
+
             Keys.onPressed: function (event) {
                 if (event.isAutoRepeat)
                     return
@@ -189,6 +216,14 @@ ApplicationWindow {
                 }
                 event.accepted = true
             }
+        }
+
+        StreamRecorder {
+            id: localRecorder
+            video: videoRenderer
+            controller: mainWindow.cMain
+            folder: mainWindow.recordFolder
+            language: mainWindow.oldLanguageIndex
         }
 
         StatusLine {
@@ -233,6 +268,7 @@ ApplicationWindow {
         statusLine: statusLine
         showThermalTools: mainWindow.showThermalTools
         zoomspeed: mainWindow.zoomspeed
+        recorder: localRecorder
         onMenuClosed: {
             if (!podControlDrawer.visible)
                 videoRenderer.forceActiveFocus()
@@ -272,5 +308,17 @@ ApplicationWindow {
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow
+        // The health readout's switch is kept in the settings file.
+        Component.onCompleted: {
+            if (typeof deviceConfig !== "undefined" && deviceConfig)
+                memory.showStreamHealth = deviceConfig.healthOverlay
+        }
+        Connections {
+            target: podControlDrawer.memory
+            function onShowStreamHealthChanged() {
+                if (typeof deviceConfig !== "undefined" && deviceConfig)
+                    deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
+            }
+        }
     }
 }

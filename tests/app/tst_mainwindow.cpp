@@ -392,7 +392,7 @@ void tst_MainWindow::podModelGatesTheStrip()
     // KV32: no picture-in-picture, no palette, the strip 80 pixels shorter.
     QVERIFY(!item("tool_hzh")->isVisible());
     QVERIFY(!item("tool_wc")->isVisible());
-    QCOMPARE(strip->height(), 256.0);
+    QCOMPARE(strip->height(), 352.0);
 
     // The same window on a KV41 pod shows both.
     m_current = m_pod41.get();
@@ -402,7 +402,7 @@ void tst_MainWindow::podModelGatesTheStrip()
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().contains(QStringLiteral("-KV41-")), 5000);
     QTRY_VERIFY(item("tool_hzh")->isVisible());
     QVERIFY(item("tool_wc")->isVisible());
-    QCOMPARE(strip->height(), 336.0);
+    QCOMPARE(strip->height(), 432.0);
     saveShot(QStringLiteral("main-kv41"));
 
     // And a palette entry reaches that pod.
