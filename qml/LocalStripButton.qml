@@ -51,7 +51,12 @@ Rectangle {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: pointer.containsMouse
-    ToolTip.delay: 500
-    ToolTip.text: button.kind === "record" ? qsTr("本地录像") : qsTr("本地拍照")
+    // Its full name, left of the strip so it covers no other button.
+    ToolTip {
+        visible: pointer.containsMouse
+        delay: 500
+        x: -implicitWidth - 6
+        y: (button.height - implicitHeight) / 2
+        text: button.kind === "record" ? qsTr("本地录像") : qsTr("本地拍照")
+    }
 }
