@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import VideoRenderer
 import "DrawerRules.js" as Rules
 
 // Drawer page 0: the pod's version, the stream address, the TCP and serial
@@ -25,6 +26,8 @@ ColumnLayout {
     readonly property string noPortText: qsTr("无可用端口")
     // The list holds real port names (it was opened and found some).
     property bool hasPorts: false
+    // "TCP" or "Serial" while a connect started here awaits its outcome.
+    property string pendingLink: ""
 
     function applyStreamUrl() {
         var url = rtspField.text.trim()
@@ -34,7 +37,7 @@ ColumnLayout {
             page.statusLine.post(qsTr("错误: 视频流地址为空"), "red")
             return
         }
-        if (!Rules.isValidStreamUrl(url)) {
+        if (!StreamAddress.isValid(url)) {
             page.statusLine.post(qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
             return
         }
@@ -82,12 +85,9 @@ ColumnLayout {
             return
         }
         page.statusLine.show(qsTr("正在连接 TCP: %1:%2").arg(target.address).arg(target.port), "orange")
-        if (page.cMain.connectTCP(target.address, target.port)) {
-            page.statusLine.post(qsTr("TCP 连接成功"), "green")
-            sendversiontimer.start()
-        } else {
-            page.statusLine.post(qsTr("TCP 连接失败"), "red")
-        }
+        pendingLink = "TCP"
+        if (!page.cMain.connectTCP(target.address, target.port))
+            page.connectFinished(false)
     }
 
     function refillPorts() {
@@ -129,13 +129,31 @@ ColumnLayout {
             return
         }
         page.statusLine.show(qsTr("正在连接串口: %1 @%2").arg(portName).arg(baud), "orange")
-        if (page.cMain.connectSerial(portName, baud)) {
-            page.statusLine.post(qsTr("串口连接成功"), "green")
-            page.cMain.setTime()
-            page.cMain.queryVersion()
-        } else {
-            page.statusLine.post(qsTr("串口连接失败"), "red")
+        pendingLink = "Serial"
+        if (!page.cMain.connectSerial(portName, baud))
+            page.connectFinished(false)
+    }
+
+    // The connects return at once; their outcome arrives here.
+    function connectFinished(ok) {
+        var link = pendingLink
+        pendingLink = ""
+        if (link === "TCP") {
+            page.statusLine.post(ok ? qsTr("TCP 连接成功") : qsTr("TCP 连接失败"), ok ? "green" : "red")
+            if (ok)
+                sendversiontimer.start()
+        } else if (link === "Serial") {
+            page.statusLine.post(ok ? qsTr("串口连接成功") : qsTr("串口连接失败"), ok ? "green" : "red")
+            if (ok) {
+                page.cMain.setTime()
+                page.cMain.queryVersion()
+            }
         }
+    }
+
+    Connections {
+        target: page.cMain
+        function onConnectFinished(ok) { page.connectFinished(ok) }
     }
 
     // The version query after a TCP connect waits for the pod to settle; it

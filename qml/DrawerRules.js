@@ -78,12 +78,6 @@ function wholeNumberIn(text, low, high) {
     return n >= low && n <= high ? n : NaN
 }
 
-// A stream address the video can open: rtsp:// or udp:// and something
-// after it, without blanks.
-function isValidStreamUrl(url) {
-    return typeof url === "string" && /^(rtsp|udp):\/\/\S+$/i.test(url)
-}
-
 // --- go to angles ------------------------------------------------------
 
 // Any whole angle into -180..179.

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-serialport-dev qt6-qpa-plugins libgl-dev libgl1-mesa-dri
+  qt6-serialport-dev qt6-qpa-plugins libgl-dev libgl1-mesa-dri qt6-shadertools-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qt-labs-settings qml6-module-qt-labs-folderlistmodel

@@ -2,12 +2,14 @@
 
 #include "FFmpegPlayer.h"
 
+#include <QQuickWindow>
+
 BenchRenderer::BenchRenderer(QQuickItem *parent)
     : VideoRenderer(parent)
 {
     if (auto *player = findChild<FFmpegPlayer *>())
         connect(player, &FFmpegPlayer::frameReady, this, &BenchRenderer::onPlayerFrame,
-                Qt::QueuedConnection);
+                Qt::DirectConnection);
 }
 
 void BenchRenderer::onPlayerFrame(const QImage &image)
@@ -16,8 +18,6 @@ void BenchRenderer::onPlayerFrame(const QImage &image)
         return;
     const qint64 now = BenchProbes::nowNs();
     QMutexLocker lock(&m_mutex);
-    if (image.cacheKey() == m_pendingKey)
-        return; // the render timer repeats the newest picture
     m_pendingKey = image.cacheKey();
     m_pending = Sample();
     m_pendingStamped = BenchProbes::stampFor(image.constBits(), &m_pending.stamp);
@@ -25,25 +25,51 @@ void BenchRenderer::onPlayerFrame(const QImage &image)
     ++m_delivered;
 }
 
-void BenchRenderer::paint(QPainter *painter)
+QSGNode *BenchRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
 {
-    const qint64 cpu0 = BenchProbes::threadCpuNs();
-    VideoRenderer::paint(painter);
+    QSGNode *node = VideoRenderer::updatePaintNode(old, data);
+    QMutexLocker lock(&m_mutex);
+    if (m_pendingKey != 0 && m_pendingKey != m_syncedKey) {
+        m_syncedKey = m_pendingKey;
+        m_synced = m_pending;
+        m_syncedStamped = m_pendingStamped;
+    }
+    return node;
+}
+
+void BenchRenderer::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    VideoRenderer::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window)
+        return;
+    connect(value.window, &QQuickWindow::beforeRendering, this,
+            &BenchRenderer::onBeforeRendering, Qt::DirectConnection);
+    connect(value.window, &QQuickWindow::afterRendering, this,
+            &BenchRenderer::onAfterRendering, Qt::DirectConnection);
+}
+
+void BenchRenderer::onBeforeRendering()
+{
+    m_renderCpu0 = BenchProbes::threadCpuNs();
+}
+
+void BenchRenderer::onAfterRendering()
+{
     const qint64 now = BenchProbes::nowNs();
-    m_paintCpuNs += BenchProbes::threadCpuNs() - cpu0;
+    m_paintCpuNs += BenchProbes::threadCpuNs() - m_renderCpu0;
     ++m_paints;
 
     QMutexLocker lock(&m_mutex);
-    if (m_pendingKey == 0 || m_pendingKey == m_lastPaintedKey)
+    if (m_syncedKey == 0 || m_syncedKey == m_lastPaintedKey)
         return;
-    m_lastPaintedKey = m_pendingKey;
+    m_lastPaintedKey = m_syncedKey;
     ++m_newPictures;
-    if (!m_pendingStamped) {
+    if (!m_syncedStamped) {
         ++m_unstamped;
         return;
     }
     if (m_recording) {
-        Sample s = m_pending;
+        Sample s = m_synced;
         s.paintedNs = now;
         m_stats.add(s);
     }

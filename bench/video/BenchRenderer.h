@@ -14,10 +14,13 @@
 // benchmark: it counts paints and, for each picture painted for the first
 // time, keeps the time line from packet read to paint. It watches the
 // player's frameReady through a queued connection made after the item's own,
-// so it always knows which picture the item holds; paint() is the item's.
-// Threading: GUI thread, except paint(), which may run on the scene graph's
-// render thread (with the GUI thread blocked); m_mutex guards the pending
-// picture, the last painted key and the samples.
+// so it always knows which picture the item holds. A picture counts as
+// painted when the window finishes rendering the first frame that took it
+// in (synchronised by updatePaintNode); the render thread's CPU time from
+// the start to the end of each frame's rendering is the paint cost.
+// Threading: GUI thread, except updatePaintNode() and the window's
+// before/afterRendering handlers, which run on the scene graph's thread;
+// m_mutex guards the pending and synchronised pictures and the samples.
 class BenchRenderer : public VideoRenderer
 {
     Q_OBJECT
@@ -26,8 +29,8 @@ public:
     struct Sample
     {
         BenchProbes::Stamp stamp;
-        qint64 deliveredNs = 0; // the item received the picture (queued frameReady)
-        qint64 paintedNs = 0;   // end of the first paint that showed it
+        qint64 deliveredNs = 0; // the item received the picture (frameReady)
+        qint64 paintedNs = 0;   // end of the first frame rendered with it
     };
 
     // Read-to-paint latency of the pictures painted while recording. Fixed
@@ -41,7 +44,7 @@ public:
         qint64 sumTotalNs = 0;     // read -> painted
         qint64 sumDecodeNs = 0;    // read -> decoded
         qint64 sumConvertNs = 0;   // decoded -> converted
-        qint64 sumHandOverNs = 0;  // converted -> delivered to the item (render timer)
+        qint64 sumHandOverNs = 0;  // converted -> delivered to the item
         qint64 sumPaintNs = 0;     // delivered -> painted
         std::array<quint32, kBins> bins{};
 
@@ -52,7 +55,11 @@ public:
 
     explicit BenchRenderer(QQuickItem *parent = nullptr);
 
-    void paint(QPainter *painter) override;
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+public:
 
     // Samples and counters from now on.
     void startRecording();
@@ -68,7 +75,14 @@ private slots:
     void onPlayerFrame(const QImage &image);
 
 private:
+    void onBeforeRendering();
+    void onAfterRendering();
+
     QMutex m_mutex;
+    qint64 m_renderCpu0 = 0;     // render thread only
+    qint64 m_syncedKey = 0;      // the picture the scene graph took in
+    Sample m_synced;
+    bool m_syncedStamped = false;
     qint64 m_pendingKey = 0;
     Sample m_pending;
     bool m_pendingStamped = false;

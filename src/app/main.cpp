@@ -7,6 +7,7 @@
 #include "InterfaceLanguage.h"
 #include "QmlTypes.h"
 #include "QuickBackend.h"
+#include "QuitOnSignal.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -37,6 +38,8 @@ void connectAtStart(CMain *controller, const CommandLine::Link &link)
 
 int main(int argc, char *argv[])
 {
+    if (QuickBackend::isProbeRun(argc, argv))
+        return QuickBackend::runProbe(argc, argv);
     // The name places the user's settings (~/.config/podscope); nothing read
     // the earlier name or organisation, the settings file was found by name.
     QCoreApplication::setApplicationName(QStringLiteral("podscope"));
@@ -48,6 +51,9 @@ int main(int argc, char *argv[])
         return commandLine.finish();
 
     auto *app = new QGuiApplication(argc, argv);
+    // SIGTERM and SIGINT end the program as closing the window does: ports
+    // close and release their locks, a running update is cancelled.
+    new QuitOnSignal(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("podscope"));
     const ConfigLocation::Place place = ConfigLocation::current(commandLine.configFile);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/src/image/logo.png")));

@@ -2,210 +2,92 @@
 
 #include "ControlLog.h"
 #include "DeviceConfig.h"
+#include "ICommunication.h"
+#include "FirmwareFile.h"
 #include "UpdateLog.h"
+#include "PodCommands.h"
 #include "PodFrames.h"
-#include "SerialCommunication.h"
-#include "TCPCommunication.h"
 #include "UpdateSettings.h"
 
 #include <QDateTime>
 #include <QSerialPortInfo>
+#include <QTimer>
 
 namespace P = PodProtocol;
 
 namespace {
 
-// A reply start that no byte has followed for this long is given up.
-constexpr int StaleReplyMs = 100;
+// After an automatic reconnect the controller asks for the pod's identity
+// itself, as the drawer does after the operator's connect: at once on a
+// serial line, after this pause on TCP.
+constexpr int TcpSettleMs = 500;
 
-QString spacedHex(const QByteArray &bytes)
+LinkSession::Type sessionType(CMain::ConnectionType type)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-// Doubles decoded from the pod count as changed by Qt's fuzzy comparison.
-bool same(double a, double b)
-{
-    return qFuzzyCompare(a, b);
-}
-
-// The telemetry properties that share one notify signal.
-enum TelemetryGroup {
-    AttitudeGroup = 0x01,
-    StatusGroup = 0x02,
-    ZoomGroup = 0x04,
-    TrackingGroup = 0x08,
-    TargetGroup = 0x10,
-    PlaneGroup = 0x20,
-};
-
-// `shown` with the fields that a reply of `type` carries taken from
-// `decoded`: recording, work mode and zoom factor come in type 0x01 only,
-// the aircraft block in type 0x0A only and only when `withPlane`.
-PodReplies::Telemetry merged(PodReplies::Telemetry shown, const PodReplies::Telemetry &decoded,
-                             quint8 type, bool withPlane)
-{
-    shown.yaw = decoded.yaw;
-    shown.pitch = decoded.pitch;
-    shown.roll = decoded.roll;
-    shown.zoomStep = decoded.zoomStep;
-    shown.tracking = decoded.tracking;
-    shown.targetLatitude = decoded.targetLatitude;
-    shown.targetLongitude = decoded.targetLongitude;
-    shown.targetAltitude = decoded.targetAltitude;
-    shown.laserDistance = decoded.laserDistance;
-    if (type == P::Telemetry01Type) {
-        shown.zoom = decoded.zoom;
-        shown.recording = decoded.recording;
-        shown.workMode = decoded.workMode;
-    }
-    if (type == P::Telemetry0AType && withPlane) {
-        shown.planeLatitude = decoded.planeLatitude;
-        shown.planeLongitude = decoded.planeLongitude;
-        shown.planeAltitude = decoded.planeAltitude;
-        shown.planeYaw = decoded.planeYaw;
-    }
-    return shown;
-}
-
-// The groups whose properties differ between `a` and `b`.
-int changedGroups(const PodReplies::Telemetry &a, const PodReplies::Telemetry &b)
-{
-    int groups = 0;
-    if (!same(a.yaw, b.yaw) || !same(a.pitch, b.pitch) || !same(a.roll, b.roll))
-        groups |= AttitudeGroup;
-    if (a.recording != b.recording || a.workMode != b.workMode)
-        groups |= StatusGroup;
-    if (!same(a.zoom, b.zoom) || a.zoomStep != b.zoomStep)
-        groups |= ZoomGroup;
-    if (a.tracking != b.tracking)
-        groups |= TrackingGroup;
-    if (!same(a.targetLatitude, b.targetLatitude) || !same(a.targetLongitude, b.targetLongitude)
-        || !same(a.laserDistance, b.laserDistance) || a.targetAltitude != b.targetAltitude)
-        groups |= TargetGroup;
-    if (!same(a.planeLatitude, b.planeLatitude) || !same(a.planeLongitude, b.planeLongitude)
-        || a.planeAltitude != b.planeAltitude || !same(a.planeYaw, b.planeYaw))
-        groups |= PlaneGroup;
-    return groups;
+    return type == CMain::TCP ? LinkSession::TCP : LinkSession::Serial;
 }
 
 } // namespace
 
 CMain::CMain(QObject *parent) : QObject(parent)
 {
-    m_staleReplyTimer.setSingleShot(true);
-    m_staleReplyTimer.setInterval(StaleReplyMs);
-    connect(&m_staleReplyTimer, &QTimer::timeout, this, &CMain::handleStaleReplyStart);
-    m_communication = createLink(Serial);
+    connect(&m_session, &LinkSession::replyReceived, this, &CMain::dispatchReply);
+    connect(&m_session, &LinkSession::connectionChanged, this, &CMain::handleCommunicationConnectionChanged);
+    connect(&m_session, &LinkSession::errorOccurred, this, &CMain::handleCommunicationError);
+    connect(&m_session, &LinkSession::typeChanged, this, &CMain::connectionTypeChanged);
+    connect(&m_session, &LinkSession::connectFinished, this, &CMain::handleConnectFinished);
+    connect(&m_session, &LinkSession::retryChanged, this, &CMain::reconnectChanged);
+    connect(&m_session, &LinkSession::stateChanged, this, [this](LinkSession::State state) {
+        m_telemetry.setLive(state == LinkSession::Answering);
+        emit linkStateChanged();
+    });
+    connect(&m_telemetry, &TelemetryModel::attitudeChanged, this, &CMain::attitudeChanged);
+    connect(&m_telemetry, &TelemetryModel::statusChanged, this, &CMain::statusChanged);
+    connect(&m_telemetry, &TelemetryModel::zoomChanged, this, &CMain::zoomChanged);
+    connect(&m_telemetry, &TelemetryModel::trackingChanged, this, &CMain::trackingChanged);
+    connect(&m_telemetry, &TelemetryModel::targetChanged, this, &CMain::targetChanged);
+    connect(&m_telemetry, &TelemetryModel::planeChanged, this, &CMain::planeChanged);
+    connect(&m_telemetry, &TelemetryModel::freshnessChanged, this, &CMain::telemetryFreshnessChanged);
     // The model counts only while the link is open.
     connect(this, &CMain::versionChanged, this, &CMain::podModelChanged);
     connect(this, &CMain::connectionChanged, this, &CMain::podModelChanged);
-    connect(&m_onlineUpdate, &OnlineUpdateControl::message, this, &CMain::onShowMessage);
-    connect(&m_onlineUpdate, &OnlineUpdateControl::progress, this, &CMain::updateProgress);
-    connect(&m_serialUpdate, &SerialFirmwareUpdate::progressChanged, this, &CMain::updateProgress);
-    connect(&m_serialUpdate, &SerialFirmwareUpdate::message, this, &CMain::onShowMessage);
+    connect(&m_firmware, &FirmwareUpdates::message, this, &CMain::onShowMessage);
+    connect(&m_firmware, &FirmwareUpdates::progress, this, &CMain::updateProgress);
+    connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
+    connect(&m_firmware, &FirmwareUpdates::finished, this,
+            [this](FirmwareUpdates::Kind kind, bool success) { emit upgradeFinished(kindName(kind), success); });
 }
 
 CMain::~CMain()
 {
-    deleteLink();
-    m_onlineUpdate.disconnect(this);
-    m_onlineUpdate.complete();
+    QObject::disconnect(&m_session, nullptr, this, nullptr);
+    m_session.close();
+    m_firmware.disconnect(this);
 }
 
 // ---------------------------------------------------------------- links
 
-QString CMain::typeName(ConnectionType type)
-{
-    return type == TCP ? QStringLiteral("TCP") : QStringLiteral("Serial");
-}
-
-ICommunication *CMain::createLink(ConnectionType type)
-{
-    ICommunication *link = nullptr;
-    if (type == TCP)
-        link = new TCPCommunication(this);
-    else
-        link = new SerialCommunication(this);
-    connect(link, &ICommunication::dataReceived, this, &CMain::handleDataReceived);
-    connect(link, &ICommunication::errorOccurred, this, &CMain::handleCommunicationError);
-    connect(link, &ICommunication::connectionChanged, this,
-            &CMain::handleCommunicationConnectionChanged);
-    clearReplies();
-    return link;
-}
-
-// Closes and deletes the current link at once; nothing of it reaches the controller.
-void CMain::deleteLink()
-{
-    if (!m_communication)
-        return;
-    QObject::disconnect(m_communication, nullptr, this, nullptr);
-    if (m_communication->isConnected())
-        m_communication->disconnectDevice();
-    delete m_communication;
-    m_communication = nullptr;
-}
-
 bool CMain::isConnected() const
 {
-    return m_communication && m_communication->isConnected();
+    return m_session.isConnected();
 }
 
 QString CMain::connectionType() const
 {
-    return typeName(m_connectionType);
+    return LinkSession::typeName(m_session.type());
 }
 
 void CMain::setConnectionType(const QString &type)
 {
-    const QString previous = connectionType();
-    ConnectionType next;
     if (type == QLatin1String("Serial"))
-        next = Serial;
+        m_session.setType(LinkSession::Serial);
     else if (type == QLatin1String("TCP"))
-        next = TCP;
-    else
-        return;
-
-    m_connectionType = next;
-    const QString name = typeName(next);
-    if (name == previous)
-        return;
-    emit connectionTypeChanged(name);
-
-    if (m_communication) {
-        m_communication->disconnectDevice();
-        delete m_communication;
-        m_communication = nullptr;
-    }
-    m_communication = createLink(next);
-    qCDebug(lcControl).noquote() << QStringLiteral("切换到") + name + QStringLiteral("模式");
-}
-
-bool CMain::openLink(ConnectionType type, const QString &address, int setting)
-{
-    setConnectionType(typeName(type));
-    const QMetaObject &wanted =
-        type == TCP ? TCPCommunication::staticMetaObject : SerialCommunication::staticMetaObject;
-    if (!m_communication || !m_communication->metaObject()->inherits(&wanted)) {
-        emit sbusDataError(type == TCP ? QStringLiteral("不是TCP模式") : QStringLiteral("不是串口模式"));
-        return false;
-    }
-    // Reopening the same link on another port or host closes the old one
-    // without a disconnection; its half reply must not meet the new bytes.
-    clearReplies();
-    const bool ok = m_communication->connectDevice(address, setting);
-    if (ok) {
-        m_isConnected = true;
-        emit connectionChanged(true);
-    }
-    return ok;
+        m_session.setType(LinkSession::TCP);
 }
 
 bool CMain::connectSerial(const QString &portName, int baudRate)
 {
-    return openLink(Serial, portName, baudRate);
+    return m_session.open(sessionType(Serial), portName, baudRate);
 }
 
 bool CMain::connectSerial(const QString &portName)
@@ -215,7 +97,7 @@ bool CMain::connectSerial(const QString &portName)
 
 bool CMain::connectTCP(const QString &address, int port)
 {
-    return openLink(TCP, address, port);
+    return m_session.open(sessionType(TCP), address, port);
 }
 
 void CMain::disconnect()
@@ -226,9 +108,13 @@ void CMain::disconnect()
         return;
     }
     m_isDisconnecting = true;
-    if (m_communication && m_communication->isConnected())
-        m_communication->disconnectDevice();
+    m_session.close();
     QTimer::singleShot(100, this, [this]() { m_isDisconnecting = false; });
+}
+
+QString CMain::linkStateText(int state, bool english) const
+{
+    return LinkSession::stateText(LinkSession::State(state), english);
 }
 
 QVariantList CMain::getAvailablePorts() const
@@ -243,17 +129,28 @@ QVariantList CMain::getAvailablePorts() const
 void CMain::resetConnection()
 {
     qCDebug(lcControl).noquote() << QStringLiteral("=== 重置连接 ===");
-    if (m_communication) {
-        ICommunication *old = m_communication;
-        old->disconnectDevice();
-        m_communication = createLink(m_connectionType);
-        // The old link may be inside one of its own handlers; let it finish first.
-        QObject::disconnect(old, nullptr, this, nullptr);
-        old->deleteLater();
-    }
+    m_session.reset();
     m_isConnected = false;
     emit connectionChanged(false);
     qCDebug(lcControl).noquote() << QStringLiteral("连接重置完成");
+}
+
+void CMain::handleConnectFinished(bool ok, const QString &reason, bool automatic)
+{
+    if (!automatic) {
+        emit connectFinished(ok, reason);
+        return;
+    }
+    if (!ok)
+        return;
+    // Nobody pressed a button: ask for the identity the drawer would have.
+    const int pause = m_session.type() == LinkSession::TCP ? TcpSettleMs : 0;
+    QTimer::singleShot(pause, this, [this]() {
+        if (!isConnected())
+            return;
+        setTime();
+        queryVersion();
+    });
 }
 
 // ------------------------------------------------------ firmware update
@@ -265,9 +162,20 @@ UpdateSettings CMain::updateSettings() const
 
 void CMain::updateFirmwareByCom(const QString &portname, int baud, const QString &filepath)
 {
-    if (m_isConnected && m_connectionType == Serial && m_communication)
-        m_communication->disconnectDevice();
-    m_serialUpdate.start(portname, baud, filepath, updateSettings().handshakeAnswer);
+    if (m_isConnected && m_session.type() == LinkSession::Serial)
+        m_session.close();
+    m_firmware.startSerial(portname, baud, filepath, updateSettings());
+}
+
+QString CMain::kindName(FirmwareUpdates::Kind kind)
+{
+    return kind == FirmwareUpdates::Serial ? QStringLiteral("serial")
+           : kind == FirmwareUpdates::Online ? QStringLiteral("online") : QString();
+}
+
+QString CMain::firmwarePathFromUrl(const QString &url) const
+{
+    return FirmwareFile::pathFromUrl(url);
 }
 
 void CMain::handleCommunicationConnectionChanged(bool connected)
@@ -284,7 +192,6 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
         return;
 
     qCDebug(lcControl).noquote() << QStringLiteral("连接已断开（CMain）");
-    clearReplies();
     m_kvn = PodReplies::KvnSettings();
     emit kvnIPAddressChanged();
     m_versionno.clear();
@@ -294,7 +201,6 @@ void CMain::handleCommunicationConnectionChanged(bool connected)
 
 void CMain::handleCommunicationError(const QString &error)
 {
-    qCDebug(lcControl).noquote() << QStringLiteral("通信错误:") << error;
     emit sbusDataError(error);
     setMessage(error);
 }
@@ -325,14 +231,14 @@ void CMain::onShowMessage(const QString &message)
 void CMain::beginUpdate()
 {
     qCDebug(lcUpdate).noquote() << UpdateLog::stamp() << "begin update";
-    m_onlineUpdate.begin(updateSettings());
+    m_firmware.beginOnline(updateSettings());
 }
 
 void CMain::completeUpdate()
 {
     setMessage(QStringLiteral(" "));
     updateProgress(0);
-    m_onlineUpdate.complete();
+    m_firmware.completeOnline();
 }
 
 void CMain::updateProgress(int percent)
@@ -371,104 +277,97 @@ void CMain::setMoveSpeed(int value)
     emit moveSpeedChanged();
 }
 
-void CMain::setLanguageIndex(int value)
-{
-    if (value == m_languageIndex)
-        return;
-    m_languageIndex = value;
-    emit languageIndexChanged();
-}
-
 // ------------------------------------------------------------ send step
 
 void CMain::sendFrame(const QByteArray &frame)
 {
-    if (m_communication && m_communication->isConnected()) {
-        m_communication->sendData(frame);
+    if (isConnected()) {
+        m_session.send(frame);
         return;
     }
     emit sbusDataError(QStringLiteral("未连接，无法发送数据"));
 }
 
-void CMain::sendShort(quint8 command, quint8 function, int data1, int data2)
+void CMain::sendCommand(const char *name, int first, int second)
 {
-    sendFrame(PodFrames::shortFrame(command, function, data1, data2));
+    const PodCommands::Short *command = PodCommands::find(name);
+    Q_ASSERT(command);
+    if (command)
+        sendFrame(PodCommands::frame(*command, first, second));
 }
 
 // ------------------------------------------------------ command catalogue
+// Each short command is a row of PodCommands' table.
 
-void CMain::stopMove() { sendShort(P::MotionCommand, 0x00); }
-void CMain::moveUp(int speed) { sendShort(P::MotionCommand, 0x08, 0, speed); }
-void CMain::moveDown(int speed) { sendShort(P::MotionCommand, 0x10, 0, speed); }
-void CMain::moveLeft(int speed) { sendShort(P::MotionCommand, 0x04, speed, 0); }
-void CMain::moveRight(int speed) { sendShort(P::MotionCommand, 0x02, speed, 0); }
-void CMain::moveLeftUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0C, xspeed, yspeed); }
-void CMain::moveLeftDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x14, xspeed, yspeed); }
-void CMain::moveRightUp(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x0A, xspeed, yspeed); }
-void CMain::moveRightDown(int xspeed, int yspeed) { sendShort(P::MotionCommand, 0x12, xspeed, yspeed); }
-// The pod's own codes: in 0x40, out 0x20, stop 0x60.
-void CMain::zoomIn(int speed) { sendShort(P::MotionCommand, 0x40, speed, 0); }
-void CMain::zoomOut(int speed) { sendShort(P::MotionCommand, 0x20, speed, 0); }
-void CMain::zoomStop() { sendShort(P::MotionCommand, 0x60); }
+void CMain::stopMove() { sendCommand("stopMove"); }
+void CMain::moveUp(int speed) { sendCommand("moveUp", speed); }
+void CMain::moveDown(int speed) { sendCommand("moveDown", speed); }
+void CMain::moveLeft(int speed) { sendCommand("moveLeft", speed); }
+void CMain::moveRight(int speed) { sendCommand("moveRight", speed); }
+void CMain::moveLeftUp(int xspeed, int yspeed) { sendCommand("moveLeftUp", xspeed, yspeed); }
+void CMain::moveLeftDown(int xspeed, int yspeed) { sendCommand("moveLeftDown", xspeed, yspeed); }
+void CMain::moveRightUp(int xspeed, int yspeed) { sendCommand("moveRightUp", xspeed, yspeed); }
+void CMain::moveRightDown(int xspeed, int yspeed) { sendCommand("moveRightDown", xspeed, yspeed); }
+void CMain::zoomIn(int speed) { sendCommand("zoomIn", speed); }
+void CMain::zoomOut(int speed) { sendCommand("zoomOut", speed); }
+void CMain::zoomStop() { sendCommand("zoomStop"); }
 
-void CMain::pointmoveto(int x, int y) { sendShort(P::PointMoveCommand, 0x00, x, y); }
-void CMain::pointtrack(int x, int y) { sendShort(P::TrackCommand, 0x00, x, y); }
-void CMain::pointtrackstop() { sendShort(P::TrackCommand, 0x01); }
-void CMain::targetCheckOpen() { sendShort(P::TrackCommand, 0x02); }
-void CMain::targetCheckClose() { sendShort(P::TrackCommand, 0x03); }
+void CMain::pointmoveto(int x, int y) { sendCommand("pointmoveto", x, y); }
+void CMain::pointtrack(int x, int y) { sendCommand("pointtrack", x, y); }
+void CMain::pointtrackstop() { sendCommand("pointtrackstop"); }
+void CMain::targetCheckOpen() { sendCommand("targetCheckOpen"); }
+void CMain::targetCheckClose() { sendCommand("targetCheckClose"); }
 
-void CMain::takePhoto() { sendShort(P::CaptureCommand, 0x00); }
-void CMain::startRecord() { sendShort(P::CaptureCommand, 0x01); }
-void CMain::stopRecord() { sendShort(P::CaptureCommand, 0x02); }
+void CMain::takePhoto() { sendCommand("takePhoto"); }
+void CMain::startRecord() { sendCommand("startRecord"); }
+void CMain::stopRecord() { sendCommand("stopRecord"); }
 
-void CMain::modeYawFollow() { sendShort(P::GimbalModeCommand, 0x00); }
-void CMain::modeYawLock() { sendShort(P::GimbalModeCommand, 0x01); }
-void CMain::oneKeyDown() { sendShort(P::GimbalModeCommand, 0x02); }
-void CMain::oneKeyCenter() { sendShort(P::GimbalModeCommand, 0x03); }
-void CMain::yawCenterOnly() { sendShort(P::GimbalModeCommand, 0x04); }
-void CMain::pitchDownOnly() { sendShort(P::GimbalModeCommand, 0x05); }
-void CMain::modeFPV() { sendShort(P::GimbalModeCommand, 0x06); }
-void CMain::modeUpward() { sendShort(P::GimbalModeCommand, 0x07); }
-void CMain::modeDownward() { sendShort(P::GimbalModeCommand, 0x08); }
+void CMain::modeYawFollow() { sendCommand("modeYawFollow"); }
+void CMain::modeYawLock() { sendCommand("modeYawLock"); }
+void CMain::oneKeyDown() { sendCommand("oneKeyDown"); }
+void CMain::oneKeyCenter() { sendCommand("oneKeyCenter"); }
+void CMain::yawCenterOnly() { sendCommand("yawCenterOnly"); }
+void CMain::pitchDownOnly() { sendCommand("pitchDownOnly"); }
+void CMain::modeFPV() { sendCommand("modeFPV"); }
+void CMain::modeUpward() { sendCommand("modeUpward"); }
+void CMain::modeDownward() { sendCommand("modeDownward"); }
 
-void CMain::setHZH(int type) { sendShort(P::PictureInPictureCommand, 0x00, type, 0); }
-void CMain::setWC(int type) { sendShort(P::PaletteCommand, 0x00, type, 0); }
-// Ranging is the one on/off pair that uses functions 1 and 2.
-void CMain::continuousDistanceOpen() { sendShort(P::RangingCommand, 0x01); }
-void CMain::continuousDistanceClose() { sendShort(P::RangingCommand, 0x02); }
-void CMain::setRcxZoomTo(int value) { sendShort(P::ThermalZoomCommand, 0x00, value, 0); }
-void CMain::osdOpen() { sendShort(P::OsdCommand, 0x00); }
-void CMain::osdClose() { sendShort(P::OsdCommand, 0x01); }
-void CMain::trackAutoZoomOpen() { sendShort(P::TrackAutoZoomCommand, 0x00); }
-void CMain::trackAutoZoomClose() { sendShort(P::TrackAutoZoomCommand, 0x01); }
-void CMain::laserLightOpen() { sendShort(P::LaserLightCommand, 0x00); }
-void CMain::laserLightClose() { sendShort(P::LaserLightCommand, 0x01); }
-void CMain::electronicZoomOpen() { sendShort(P::ImageCommand, 0x00); }
-void CMain::electronicZoomClose() { sendShort(P::ImageCommand, 0x01); }
-void CMain::clearFrogOpen() { sendShort(P::ImageCommand, 0x05, 0x03, 0); }
-void CMain::clearFrogClose() { sendShort(P::ImageCommand, 0x06); }
-void CMain::manualFocusOpen() { sendShort(P::ManualFocusCommand, 0x00); }
-void CMain::manualFocusClose() { sendShort(P::ManualFocusCommand, 0x01); }
-void CMain::manualFocusNear() { sendShort(P::ManualFocusCommand, 0x02); }
-void CMain::manualFocusFar() { sendShort(P::ManualFocusCommand, 0x03); }
-void CMain::manualFocusStop() { sendShort(P::ManualFocusCommand, 0x04); }
+void CMain::setHZH(int type) { sendCommand("setHZH", type); }
+void CMain::setWC(int type) { sendCommand("setWC", type); }
+void CMain::continuousDistanceOpen() { sendCommand("continuousDistanceOpen"); }
+void CMain::continuousDistanceClose() { sendCommand("continuousDistanceClose"); }
+void CMain::setRcxZoomTo(int value) { sendCommand("setRcxZoomTo", value); }
+void CMain::osdOpen() { sendCommand("osdOpen"); }
+void CMain::osdClose() { sendCommand("osdClose"); }
+void CMain::trackAutoZoomOpen() { sendCommand("trackAutoZoomOpen"); }
+void CMain::trackAutoZoomClose() { sendCommand("trackAutoZoomClose"); }
+void CMain::laserLightOpen() { sendCommand("laserLightOpen"); }
+void CMain::laserLightClose() { sendCommand("laserLightClose"); }
+void CMain::electronicZoomOpen() { sendCommand("electronicZoomOpen"); }
+void CMain::electronicZoomClose() { sendCommand("electronicZoomClose"); }
+void CMain::clearFrogOpen() { sendCommand("clearFrogOpen"); }
+void CMain::clearFrogClose() { sendCommand("clearFrogClose"); }
+void CMain::manualFocusOpen() { sendCommand("manualFocusOpen"); }
+void CMain::manualFocusClose() { sendCommand("manualFocusClose"); }
+void CMain::manualFocusNear() { sendCommand("manualFocusNear"); }
+void CMain::manualFocusFar() { sendCommand("manualFocusFar"); }
+void CMain::manualFocusStop() { sendCommand("manualFocusStop"); }
 
-void CMain::querySbusData() { sendShort(P::QueryCommand, 0x00); }
-void CMain::queryVersion() { sendShort(P::QueryCommand, 0x02); }
-void CMain::setKjgZoomTo(int value) { sendShort(P::VisibleZoomCommand, 0x00, value, 0); }
-void CMain::setFrequency(int value) { sendShort(P::TelemetryCommand, 0x00, value, 0); }
-void CMain::setProtocl(int type) { sendShort(P::TelemetryCommand, 0x01, type, 0); }
-void CMain::rtspRecovery() { sendShort(P::NetworkCommand, 0x00); }
-void CMain::queryKVN() { sendShort(P::NetworkCommand, 0x01); }
-void CMain::gimbalSetOn() { sendShort(P::GimbalPowerCommand, 0x00); }
-void CMain::gimbalSetOff() { sendShort(P::GimbalPowerCommand, 0x01); }
-void CMain::gimbalSetReboot() { sendShort(P::GimbalPowerCommand, 0x02); }
-void CMain::setFrameSize(int index) { sendShort(P::FrameSizeCommand, 0x00, index, 0); }
-// D1 carries the direction, D2 the step size (0 small, 1 large).
-void CMain::adjust_left(int size) { sendShort(P::AdjustCommand, 0x00, 0x00, size); }
-void CMain::adjust_right(int size) { sendShort(P::AdjustCommand, 0x00, 0x01, size); }
-void CMain::adjust_up(int size) { sendShort(P::AdjustCommand, 0x00, 0x02, size); }
-void CMain::adjust_down(int size) { sendShort(P::AdjustCommand, 0x00, 0x03, size); }
+void CMain::querySbusData() { sendCommand("querySbusData"); }
+void CMain::queryVersion() { sendCommand("queryVersion"); }
+void CMain::setKjgZoomTo(int value) { sendCommand("setKjgZoomTo", value); }
+void CMain::setFrequency(int value) { sendCommand("setFrequency", value); }
+void CMain::setProtocl(int type) { sendCommand("setProtocl", type); }
+void CMain::rtspRecovery() { sendCommand("rtspRecovery"); }
+void CMain::queryKVN() { sendCommand("queryKVN"); }
+void CMain::gimbalSetOn() { sendCommand("gimbalSetOn"); }
+void CMain::gimbalSetOff() { sendCommand("gimbalSetOff"); }
+void CMain::gimbalSetReboot() { sendCommand("gimbalSetReboot"); }
+void CMain::setFrameSize(int index) { sendCommand("setFrameSize", index); }
+void CMain::adjust_left(int size) { sendCommand("adjust_left", size); }
+void CMain::adjust_right(int size) { sendCommand("adjust_right", size); }
+void CMain::adjust_up(int size) { sendCommand("adjust_up", size); }
+void CMain::adjust_down(int size) { sendCommand("adjust_down", size); }
 
 namespace {
 
@@ -513,46 +412,20 @@ void CMain::setKVN(const QVariantList &kvn_channels)
 
 // -------------------------------------------------------------- replies
 
-void CMain::clearReplies()
-{
-    m_replies.clear();
-    m_staleReplyTimer.stop();
-}
-
 void CMain::handleDataReceived(const QByteArray &data)
 {
-    handlePieces(m_replies.feed(data));
-}
-
-// A stray tag that looks like a reply start would hold everything behind it
-// until enough bytes arrive; once the line is quiet it is given up.
-void CMain::handleStaleReplyStart()
-{
-    handlePieces(m_replies.dropStaleHeader());
-}
-
-void CMain::handlePieces(const QList<ReplyAssembler::Piece> &pieces)
-{
-    for (const ReplyAssembler::Piece &piece : pieces) {
-        if (piece.isReply)
-            dispatchReply(piece.bytes);
-        else
-            ControlLog::unparsed(piece.bytes);
-    }
-    if (m_replies.pendingSize() > 0)
-        m_staleReplyTimer.start();
-    else
-        m_staleReplyTimer.stop();
+    m_session.feed(data);
 }
 
 void CMain::dispatchReply(const QByteArray &reply)
 {
-    qCDebug(lcControlReplies).noquote() << "reply:" << spacedHex(reply);
+    qCDebug(lcControlReplies).noquote() << "reply:" << QString::fromLatin1(reply.toHex(' ').toUpper());
     switch (PodReplies::type(reply)) {
     case P::Telemetry01Type:
     case P::Telemetry03Type:
     case P::Telemetry0AType:
-        decodeTelemetry(reply);
+        m_telemetry.update(reply, m_isEE0A);
+        emit telemetryReceived(m_telemetry.value());
         break;
     case P::SbusMapType:
         decodeSbusConfig(reply);
@@ -570,36 +443,12 @@ void CMain::dispatchReply(const QByteArray &reply)
     }
 }
 
-void CMain::decodeTelemetry(const QByteArray &reply)
-{
-    const PodReplies::Telemetry next =
-        merged(m_telemetry, PodReplies::telemetry(reply), PodReplies::type(reply), m_isEE0A);
-    const int groups = changedGroups(m_telemetry, next);
-    m_telemetry = next;
-    // Each signal once its group is stored, in the order the fields come.
-    if (groups & AttitudeGroup)
-        emit attitudeChanged();
-    if (groups & StatusGroup)
-        emit statusChanged();
-    if (groups & ZoomGroup)
-        emit zoomChanged();
-    if (groups & TrackingGroup)
-        emit trackingChanged();
-    if (groups & TargetGroup)
-        emit targetChanged();
-    if (groups & PlaneGroup)
-        emit planeChanged();
-    emit telemetryReceived(m_telemetry);
-}
-
 void CMain::decodeSbusConfig(const QByteArray &reply)
 {
     const QList<int> channels = PodReplies::sbusChannels(reply, P::SbusChannelCount);
-    for (int i = 0; i < P::SbusChannelCount; ++i)
-        m_sbusChannels[i] = channels.at(i);
     qCDebug(lcControlReplies).noquote() << QString::fromLatin1(reply.toHex());
     for (int i = 0; i < P::SbusFunctionCount; ++i)
-        m_sbusIndex[i] = m_sbusChannels[i];
+        m_sbusIndex[i] = channels.at(i);
     emit sbusPitchIndexChanged();
 }
 
@@ -627,7 +476,7 @@ void CMain::decodeKvnSettings(const QByteArray &reply)
 
 QJsonObject CMain::getMapData() const
 {
-    const PodReplies::Telemetry &t = m_telemetry;
+    const PodReplies::Telemetry &t = m_telemetry.value();
     QJsonObject map;
     map.insert(QStringLiteral("defaultLat"), t.targetLatitude);
     map.insert(QStringLiteral("defaultLon"), t.targetLongitude);

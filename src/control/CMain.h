@@ -1,31 +1,41 @@
 #pragma once
 
-#include "OnlineUpdateControl.h"
+#include "FirmwareUpdates.h"
+#include "LinkSession.h"
 #include "PodCapabilities.h"
 #include "PodReplies.h"
-#include "ReplyAssembler.h"
-#include "SerialFirmwareUpdate.h"
+#include "TelemetryModel.h"
 
 #include <QJsonObject>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantList>
 
 class DeviceConfig;
 class ICommunication;
 
-// The one controller between the interface and the pod: owns the current
-// link (serial or TCP), opens and closes it, turns the pod's replies into
-// properties, and offers every pod command as an invokable method that
+// The facade the interface sees: the link session (which link, its state,
+// whether the pod answers), the telemetry model, the pod's identity and
+// configuration replies, and every pod command as an invokable method that
 // builds one frame and hands it to the send step.
-// Threading: lives on the GUI thread; link signals arrive by direct calls,
-// timers fire there too. No locks.
+// Threading: lives on the GUI thread with its session and model; their
+// signals arrive by direct calls, timers fire there too. No locks.
 class CMain : public QObject
 {
     Q_OBJECT
 
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectionChanged)
+    // What the connection box shows, and the pod's liveness behind it.
+    Q_PROPERTY(LinkSession::State linkState READ linkState NOTIFY linkStateChanged)
+    Q_PROPERTY(bool podAnswering READ podAnswering NOTIFY linkStateChanged)
+    Q_PROPERTY(bool connecting READ connecting NOTIFY linkStateChanged)
+    // After a loss: the next automatic attempt (invalid when none is due).
+    Q_PROPERTY(QDateTime nextReconnectAt READ nextReconnectAt NOTIFY reconnectChanged)
+    Q_PROPERTY(int reconnectDelayMs READ reconnectDelayMs NOTIFY reconnectChanged)
+    // The telemetry's freshness, for greying it out with its age.
+    Q_PROPERTY(bool telemetryStale READ telemetryStale NOTIFY telemetryFreshnessChanged)
+    Q_PROPERTY(int telemetryAge READ telemetryAge NOTIFY telemetryFreshnessChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(QString connectionType READ connectionType WRITE setConnectionType NOTIFY connectionTypeChanged)
 
@@ -55,8 +65,9 @@ class CMain : public QObject
     Q_PROPERTY(bool isTracking READ isTracking WRITE setIsTracking NOTIFY isTrackingChanged)
     Q_PROPERTY(bool isManualFocus READ isManualFocus WRITE setIsManualFocus NOTIFY isManualFocusChanged)
     Q_PROPERTY(int moveSpeed READ moveSpeed WRITE setMoveSpeed NOTIFY moveSpeedChanged)
-    Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageIndexChanged FINAL)
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
+    // "serial", "online" or "" : the firmware update running now, whatever page shows it.
+    Q_PROPERTY(QString upgradeRunning READ upgradeRunning NOTIFY upgradeRunningChanged)
 
     Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
     Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
@@ -84,11 +95,18 @@ public:
 
 signals:
     void connectionChanged(bool connected);
+    // The outcome of the operator's connect (connectTCP, connectSerial).
+    void connectFinished(bool ok, const QString &reason);
+    void linkStateChanged();
+    void reconnectChanged();
+    void telemetryFreshnessChanged();
     void connectionTypeChanged(const QString &type);
-    void sbusDataReady(const QVariantList &data);
     void sbusDataError(const QString &error);
     void messageChanged(const QString &message);
     void upgradeProgressChanged(int percent);
+    void upgradeRunningChanged();
+    // A firmware update has ended: `kind` "serial" or "online".
+    void upgradeFinished(const QString &kind, bool success);
     void attitudeChanged();
     void statusChanged();
     void zoomChanged();
@@ -102,7 +120,6 @@ signals:
     void isTrackingChanged();
     void isManualFocusChanged();
     void moveSpeedChanged();
-    void languageIndexChanged();
     void isEE0AChanged();
     // After every telemetry reply, changed or not: the telemetry as it stands.
     void telemetryReceived(const PodReplies::Telemetry &telemetry);
@@ -115,15 +132,19 @@ public:
     // (afresh at each start); without one, the default file.
     void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
-    // Connection management.
+    // Connection management. The connects start an attempt and return true
+    // when it started; its outcome is connectFinished.
     Q_INVOKABLE bool isConnected() const;
     Q_INVOKABLE QString connectionType() const;
     Q_INVOKABLE void setConnectionType(const QString &type);
     Q_INVOKABLE bool connectSerial(const QString &portName, int baudRate);
     Q_INVOKABLE bool connectSerial(const QString &portName);
     Q_INVOKABLE bool connectTCP(const QString &address, int port);
+    // Ends the link, an attempt under way, or the retries after a loss.
     // Hides QObject::disconnect inside CMain; use QObject::disconnect there.
     Q_INVOKABLE void disconnect();
+    // The connection box's text for `state` in Chinese or English.
+    Q_INVOKABLE QString linkStateText(int state, bool english) const;
     Q_INVOKABLE QVariantList getAvailablePorts() const;
     Q_INVOKABLE void resetConnection();
 
@@ -225,22 +246,31 @@ public:
     // Property accessors.
     QString message() const { return m_message; }
     void setMessage(const QString &text);
-    double yaw() const { return m_telemetry.yaw; }
-    double pitch() const { return m_telemetry.pitch; }
-    double roll() const { return m_telemetry.roll; }
-    bool recording() const { return m_telemetry.recording; }
-    QString workMode() const { return m_telemetry.workMode; }
-    double zoom() const { return m_telemetry.zoom; }
-    double zoomint() const { return double(m_telemetry.zoomStep); }
-    bool tracking() const { return m_telemetry.tracking; }
-    double targetLatitude() const { return m_telemetry.targetLatitude; }
-    double targetLongitude() const { return m_telemetry.targetLongitude; }
-    int targetAltitude() const { return m_telemetry.targetAltitude; }
-    double laserdistance() const { return m_telemetry.laserDistance; }
-    double planeLatitude() const { return m_telemetry.planeLatitude; }
-    double planeLongitude() const { return m_telemetry.planeLongitude; }
-    int planeAltitude() const { return m_telemetry.planeAltitude; }
-    double planeYaw() const { return m_telemetry.planeYaw; }
+    LinkSession::State linkState() const { return m_session.state(); }
+    bool podAnswering() const { return m_session.podAnswering(); }
+    bool connecting() const { return m_session.isConnecting(); }
+    QDateTime nextReconnectAt() const { return m_session.nextRetryAt(); }
+    int reconnectDelayMs() const { return m_session.retryDelayMs(); }
+    bool telemetryStale() const { return m_telemetry.stale(); }
+    int telemetryAge() const { return m_telemetry.ageSeconds(); }
+    const LinkSession &session() const { return m_session; }
+    const TelemetryModel &telemetryModel() const { return m_telemetry; }
+    double yaw() const { return m_telemetry.value().yaw; }
+    double pitch() const { return m_telemetry.value().pitch; }
+    double roll() const { return m_telemetry.value().roll; }
+    bool recording() const { return m_telemetry.value().recording; }
+    QString workMode() const { return m_telemetry.value().workMode; }
+    double zoom() const { return m_telemetry.value().zoom; }
+    double zoomint() const { return double(m_telemetry.value().zoomStep); }
+    bool tracking() const { return m_telemetry.value().tracking; }
+    double targetLatitude() const { return m_telemetry.value().targetLatitude; }
+    double targetLongitude() const { return m_telemetry.value().targetLongitude; }
+    int targetAltitude() const { return m_telemetry.value().targetAltitude; }
+    double laserdistance() const { return m_telemetry.value().laserDistance; }
+    double planeLatitude() const { return m_telemetry.value().planeLatitude; }
+    double planeLongitude() const { return m_telemetry.value().planeLongitude; }
+    int planeAltitude() const { return m_telemetry.value().planeAltitude; }
+    double planeYaw() const { return m_telemetry.value().planeYaw; }
     bool isEE0A() const { return m_isEE0A; }
     void setIsEE0A(bool value);
     QString versionno() const { return m_versionno; }
@@ -252,9 +282,10 @@ public:
     void setIsManualFocus(bool value);
     int moveSpeed() const { return m_moveSpeed; }
     void setMoveSpeed(int value);
-    int languageIndex() const { return m_languageIndex; }
-    void setLanguageIndex(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
+    QString upgradeRunning() const { return kindName(m_firmware.running()); }
+    // The local path of the firmware file dialog's address.
+    Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }
     QString kvnGateWay() const { return m_kvn.gateway; }
     int kvnBitRateIndex() const { return m_kvn.bitRateIndex; }
@@ -279,41 +310,29 @@ public slots:
     void updateProgress(int percent);
 
 private slots:
+    // Bytes as the link read them (the session cuts them into replies).
     void handleDataReceived(const QByteArray &data);
     void handleCommunicationError(const QString &error);
     void handleCommunicationConnectionChanged(bool connected);
 
 private:
     void sendFrame(const QByteArray &frame);
-    void sendShort(quint8 command, quint8 function, int data1 = 0, int data2 = 0);
-    ICommunication *createLink(ConnectionType type);
-    static QString typeName(ConnectionType type);
-    // connectSerial and connectTCP: switch to `type`, then open its link.
-    bool openLink(ConnectionType type, const QString &address, int setting);
-    void deleteLink();
+    // The short command of PodCommands' table named `name`.
+    void sendCommand(const char *name, int first = 0, int second = 0);
     UpdateSettings updateSettings() const;
-
-    // Forgets a held-back half reply, so that it is never joined to bytes
-    // from another port, device or connection.
-    void clearReplies();
-    void handlePieces(const QList<ReplyAssembler::Piece> &pieces);
-    void handleStaleReplyStart();
+    void handleConnectFinished(bool ok, const QString &reason, bool automatic);
     void dispatchReply(const QByteArray &reply);
-    void decodeTelemetry(const QByteArray &reply);
     void decodeSbusConfig(const QByteArray &reply);
     void decodeVersion(const QByteArray &reply);
     void decodeKvnSettings(const QByteArray &reply);
 
-    ICommunication *m_communication = nullptr;
+    LinkSession m_session;
     DeviceConfig *m_config = nullptr;
-    ConnectionType m_connectionType = Serial;
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
-    int m_sbusChannels[PodProtocol::SbusChannelCount] = {};
     QString m_message;
 
-    // Telemetry as last shown; each reply kind updates the fields it carries.
-    PodReplies::Telemetry m_telemetry;
+    TelemetryModel m_telemetry;
 
     // Identity and configuration.
     QString m_versionno;
@@ -325,18 +344,11 @@ private:
     bool m_isTracking = false;
     bool m_isManualFocus = false;
     int m_moveSpeed = 128;
-    int m_languageIndex = 0;
     bool m_isEE0A = false;
 
     int m_upgradeProgress = 0;
 
-    // Cuts the link's byte stream into whole, checked replies; the timer
-    // gives up a held-back start once the line has been quiet for a while.
-    ReplyAssembler m_replies;
-    QTimer m_staleReplyTimer;
-
-    // Holds the online update's communicator and relay while one runs.
-    OnlineUpdateControl m_onlineUpdate;
-    // The serial firmware update, with its own port.
-    SerialFirmwareUpdate m_serialUpdate;
+    static QString kindName(FirmwareUpdates::Kind kind);
+    // The serial and the online firmware update.
+    FirmwareUpdates m_firmware;
 };

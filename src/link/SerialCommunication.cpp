@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QMetaEnum>
 
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -43,13 +47,27 @@ QString systemLocation(const QString &portName)
 
 } // namespace
 
+struct SerialCommunication::Probe
+{
+    std::mutex mutex;
+    bool cancelled = false; // guarded by mutex
+};
+
 SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(parent)
 {
     createPort();
+    m_openTimer.setSingleShot(true);
+    connect(&m_openTimer, &QTimer::timeout, this, [this]() {
+        if (!m_probe)
+            return;
+        cancelProbe();
+        refuseOpen(QStringLiteral("串口打开超时"));
+    });
 }
 
 SerialCommunication::~SerialCommunication()
 {
+    cancelProbe();
     if (m_serialPort) {
         // Nothing of the teardown may reach the owner.
         m_serialPort->disconnect(this);
@@ -65,20 +83,16 @@ SerialCommunication::~SerialCommunication()
 // /dev/serial/by-id/...) and steal half of the replies. So the device itself
 // is locked, before QSerialPort touches it: a refused opener must not open
 // the line, since its close would reset the line's settings and exclusive
-// flag under the link that owns it.
-bool SerialCommunication::takeLock(const QString &portName)
+// flag under the link that owns it. The open that takes the lock runs on
+// the probe thread; an answer nobody wants any more is closed there.
+void SerialCommunication::cancelProbe()
 {
-    releaseLock();
-    const QByteArray path = QFile::encodeName(systemLocation(portName));
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno != EBUSY; // a missing device is QSerialPort's to report
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_lockFd = fd;
-    return true;
+    m_openTimer.stop();
+    if (!m_probe)
+        return;
+    std::lock_guard<std::mutex> lock(m_probe->mutex);
+    m_probe->cancelled = true;
+    m_probe.reset();
 }
 
 void SerialCommunication::releaseLock()
@@ -105,47 +119,91 @@ void SerialCommunication::createPort()
 
 bool SerialCommunication::connectDevice(const QString &address, int setting)
 {
+    cancelProbe();
     if (m_serialPort && m_serialPort->isOpen()) {
         qCDebug(lcLink).noquote() << "串口还在打开状态，强制关闭";
         closePort();
     }
     if (!m_serialPort)
         createPort();
-    if (!takeLock(address))
-        return refuseOpen(QStringLiteral("串口已被占用"));
+    m_portName = address;
+    m_baudRate = setting;
+    m_probe = std::make_shared<Probe>();
+    m_openTimer.start(OpenTimeoutMs);
+    const QByteArray path = QFile::encodeName(systemLocation(address));
+    std::thread([probe = m_probe, path, self = this]() {
+        int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno == EWOULDBLOCK ? EBUSY : errno;
+            ::close(fd);
+            fd = -1;
+        }
+        std::lock_guard<std::mutex> lock(probe->mutex);
+        if (probe->cancelled) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        QMetaObject::invokeMethod(self, [self, fd, error]() { self->probeDone(fd, error); },
+                                  Qt::QueuedConnection);
+    }).detach();
+    return true;
+}
 
-    m_serialPort->setPortName(address);
-    m_serialPort->setBaudRate(setting, QSerialPort::AllDirections);
+void SerialCommunication::probeDone(int fd, int error)
+{
+    if (!m_probe) { // cancelled after the answer was posted
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    m_probe.reset();
+    m_openTimer.stop();
+    releaseLock();
+    if (fd < 0 && error == EBUSY) {
+        refuseOpen(QStringLiteral("串口已被占用"));
+        return;
+    }
+    // A device that could not be opened is QSerialPort's to report.
+    m_lockFd = fd;
+    openPort();
+}
+
+void SerialCommunication::openPort()
+{
+    m_serialPort->setPortName(m_portName);
+    m_serialPort->setBaudRate(m_baudRate, QSerialPort::AllDirections);
     m_serialPort->setDataBits(QSerialPort::Data8);
     m_serialPort->setParity(QSerialPort::NoParity);
     m_serialPort->setStopBits(QSerialPort::OneStop);
     m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
 
-    // Errors the port reports while opening are classified by handleError().
+    // The open's own error notifications are not news: its result is.
     m_opening = true;
     const bool opened = m_serialPort->open(QIODevice::ReadWrite);
     m_opening = false;
     if (!opened) {
         releaseLock();
-        return refuseOpen(m_serialPort->errorString());
+        refuseOpen(m_serialPort->errorString());
+        return;
     }
     m_connected = true;
     emit connectionChanged(true);
-    qCDebug(lcLink).noquote() << "串口连接成功:" << address;
-    return true;
+    qCDebug(lcLink).noquote() << "串口连接成功:" << m_portName;
 }
 
 bool SerialCommunication::refuseOpen(const QString &text)
 {
     qCDebug(lcLink).noquote() << "串口连接失败:" << text;
     m_connected = false;
-    emit connectionChanged(false);
-    emit errorOccurred(text);
+    emit connectFailed(text);
     return false;
 }
 
 void SerialCommunication::disconnectDevice()
 {
+    cancelProbe();
     closePort();
     m_connected = false;
     emit connectionChanged(false);
@@ -196,8 +254,7 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
 
     const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
     qCDebug(lcLink).noquote() << "串口错误:" << text << "错误码:" << errorName(error);
-
-    // A failing open is reported once, by connectDevice().
+    // A failing open is reported once, by openPort(), as a failed attempt.
     if (m_opening)
         return;
     const bool hungUp = (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && isHangUp();

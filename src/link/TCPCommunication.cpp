@@ -4,13 +4,12 @@
 
 #include <sys/socket.h>
 
-namespace {
-constexpr int kConnectTimeoutMs = 3000;
-}
-
 TCPCommunication::TCPCommunication(QObject *parent) : ICommunication(parent)
 {
     createSocket();
+    m_attemptTimer.setSingleShot(true);
+    connect(&m_attemptTimer, &QTimer::timeout, this, &TCPCommunication::handleAttemptTimeout);
+    connect(&m_lookup, &HostLookup::finished, this, &TCPCommunication::handleLookup);
 }
 
 TCPCommunication::~TCPCommunication()
@@ -48,33 +47,78 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
 
     setLowDelay();
     qCDebug(lcLink).noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
-    m_socket->connectToHost(address, quint16(setting), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-
-    // handleConnected() runs inside the wait and sets no-delay on the now
-    // real descriptor.
-    if (m_socket->waitForConnected(kConnectTimeoutMs)) {
-        m_connected = true;
-        emit connectionChanged(true);
-        qCDebug(lcLink).noquote() << "TCP连接成功";
-        return true;
+    m_connecting = true;
+    m_port = quint16(setting);
+    m_lastError.clear();
+    QHostAddress numeric;
+    if (numeric.setAddress(address.trimmed())) {
+        m_addresses = {numeric};
+        tryNextAddress();
+    } else {
+        m_addresses.clear();
+        m_attemptTimer.start(LookupTimeoutMs);
+        m_lookup.start(address.trimmed());
     }
+    return true;
+}
 
-    const QString text = m_socket->errorString();
-    // A timed-out attempt would otherwise go on in the background and could
-    // announce a connection after the caller was told it failed.
-    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+void TCPCommunication::handleLookup(const QList<QHostAddress> &addresses, const QString &error)
+{
+    if (!m_connecting)
+        return;
+    m_addresses = addresses;
+    m_lastError = error;
+    tryNextAddress();
+}
+
+void TCPCommunication::tryNextAddress()
+{
+    if (m_addresses.isEmpty()) {
+        failAttempt(m_lastError.isEmpty() ? QStringLiteral("Host not found") : m_lastError);
+        return;
+    }
+    m_attemptTimer.start(ConnectTimeoutMs);
+    m_socket->connectToHost(m_addresses.takeFirst(), m_port);
+}
+
+void TCPCommunication::handleAttemptTimeout()
+{
+    if (!m_connecting)
+        return;
+    failAttempt(m_lookup.isRunning() ? QStringLiteral("Host lookup timed out")
+                                     : QStringLiteral("Socket operation timed out"));
+}
+
+// Ends the attempt in progress, if any, without a word.
+void TCPCommunication::stopAttempt()
+{
+    m_connecting = false;
+    m_attemptTimer.stop();
+    m_lookup.cancel();
+    m_addresses.clear();
+}
+
+void TCPCommunication::failAttempt(const QString &reason)
+{
+    stopAttempt();
+    // An attempt left running could announce a connection after the caller
+    // was told it failed.
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     m_connected = false;
-    emit errorOccurred(text);
-    return false;
+    qCDebug(lcLink).noquote() << "TCP连接失败:" << reason;
+    emit connectFailed(reason);
 }
 
 void TCPCommunication::disconnectDevice()
 {
     if (!m_socket)
         return;
-    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+    stopAttempt();
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->disconnectFromHost();
+    else if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
     if (m_socket->bytesAvailable() > 0)
         m_socket->readAll();
     m_connected = false;
@@ -113,8 +157,17 @@ void TCPCommunication::handleError(QAbstractSocket::SocketError error)
 {
     const QString text = m_socket->errorString();
     qCDebug(lcLink).noquote() << "TCP错误:" << text;
-    // A closing peer is reported by handleDisconnected(), a connect
-    // time-out by connectDevice().
+    if (m_connecting) {
+        // This address failed; the next one may serve.
+        m_lastError = text;
+        m_socket->abort();
+        QMetaObject::invokeMethod(this, [this]() {
+            if (m_connecting && m_socket->state() == QAbstractSocket::UnconnectedState)
+                tryNextAddress();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // A closing peer is reported by handleDisconnected().
     if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::SocketTimeoutError)
         return;
     if (!m_connected)
@@ -134,6 +187,7 @@ void TCPCommunication::setLowDelay()
 void TCPCommunication::handleConnected()
 {
     setLowDelay();
+    stopAttempt();
     if (m_connected)
         return;
     m_connected = true;

@@ -1,5 +1,6 @@
 #include "SnapshotWriter.h"
 
+#include "FFmpegPlayer.h"
 #include "RecordLog.h"
 #include "StreamRecorder.h"
 
@@ -14,6 +15,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
 }
 
 namespace {
@@ -25,10 +27,16 @@ struct Outcome
     QString detail;
 };
 
-Outcome writeFiles(const QImage &picture, const QJsonObject &json, const QString &folder,
+Outcome writeFiles(const AVFrame *frame, const QJsonObject &json, const QString &folder,
                    const QDateTime &taken)
 {
     Outcome o;
+    const QImage picture = FFmpegPlayer::fullSizeImage(frame);
+    if (picture.isNull()) {
+        o.averror = AVERROR(ENOMEM);
+        o.detail = QStringLiteral("picture conversion");
+        return o;
+    }
     errno = 0;
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         o.averror = AVERROR(errno != 0 ? errno : EACCES);
@@ -64,7 +72,7 @@ SnapshotWriter::SnapshotWriter(QObject *parent)
 }
 
 QJsonObject SnapshotWriter::describe(const PodReplies::Telemetry &t, bool telemetryKnown,
-                                     const QDateTime &taken, const QImage &picture)
+                                     const QDateTime &taken, QSize picture)
 {
     QJsonObject o{{QStringLiteral("time"), taken.toString(Qt::ISODateWithMs)},
                   {QStringLiteral("width"), picture.width()},
@@ -85,17 +93,17 @@ QJsonObject SnapshotWriter::describe(const PodReplies::Telemetry &t, bool teleme
     return o;
 }
 
-bool SnapshotWriter::write(const QImage &picture, const PodReplies::Telemetry &t,
+bool SnapshotWriter::write(std::shared_ptr<const AVFrame> picture, const PodReplies::Telemetry &t,
                            bool telemetryKnown, const QString &folder)
 {
-    if (picture.isNull())
+    if (!picture)
         return false;
     const QDateTime taken = QDateTime::currentDateTime();
-    const QJsonObject json = describe(t, telemetryKnown, taken, picture);
+    const QJsonObject json = describe(t, telemetryKnown, taken, QSize(picture->width, picture->height));
     ++m_pending;
     QPointer<SnapshotWriter> self(this);
     (void)QtConcurrent::run([self, picture, json, folder, taken] {
-        const Outcome o = writeFiles(picture, json, folder, taken);
+        const Outcome o = writeFiles(picture.get(), json, folder, taken);
         QMetaObject::invokeMethod(qApp, [self, o] {
             if (!self)
                 return;

@@ -220,7 +220,7 @@ bool StreamRecorder::snapshot()
 {
     if (!m_video)
         return false;
-    return m_snapshots->write(m_video->currentPicture(), m_latest, m_latestKnown, m_folder);
+    return m_snapshots->write(m_video->shownPicture(), m_latest, m_latestKnown, m_folder);
 }
 
 void StreamRecorder::addTelemetry(const PodReplies::Telemetry &telemetry)

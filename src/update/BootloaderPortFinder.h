@@ -6,7 +6,7 @@
 // Finds the pod's online bootloader among the serial ports: the first port
 // in the system's order with USB vendor 0x0483 and product 0x56CE, never
 // one named "COM1". The choice is a pure function over port descriptions.
-// Threading: free functions; available() asks the system on the calling thread.
+// Threading: free functions; available() reads the system on the calling thread.
 namespace BootloaderPortFinder {
 
 constexpr quint16 VendorId = 0x0483;
@@ -22,7 +22,12 @@ struct PortDescription {
 
 // The bootloader's port name, or empty (both logged).
 QString choose(const QList<PortDescription> &ports);
-// The system's serial ports, in its order.
+// The system's serial ports, in its order: on Linux read from sysfs (each
+// tty with a device, the USB ids of the nearest USB device above it), so
+// the same reading serves a tree a test lays out.
 QList<PortDescription> available();
+// The serial ports of the sysfs tree at `root` ("/sys" for the system's),
+// by name; every tty that has a device.
+QList<PortDescription> fromSysfs(const QString &root);
 
 } // namespace BootloaderPortFinder

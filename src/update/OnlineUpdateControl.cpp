@@ -30,6 +30,7 @@ void OnlineUpdateControl::begin(const UpdateSettings &settings)
     const QString port = findUpdatePort(settings);
     if (port.isEmpty()) {
         emit message(QStringLiteral("错误：未找到目标设备，请检查设备是否连接"));
+        emit ended(false);
         return;
     }
     emit message(QStringLiteral("使用端口:") + port);
@@ -43,11 +44,16 @@ void OnlineUpdateControl::begin(const UpdateSettings &settings)
     // A failed update is torn down once the relay has finished reporting it.
     const quint64 generation = ++m_generation;
     connect(m_updateRelay, &OnlineRelay::relayAborted, this, [this, generation] {
-        if (generation == m_generation)
-            discard();
-    }, Qt::QueuedConnection);
-    if (!m_updateRelay->startRelay())
+        if (generation != m_generation)
+            return;
         discard();
+        emit ended(false);
+    }, Qt::QueuedConnection);
+    connect(m_updateRelay, &OnlineRelay::relayCompleted, this, [this] { emit ended(true); });
+    if (!m_updateRelay->startRelay()) {
+        discard();
+        emit ended(false);
+    }
 }
 
 void OnlineUpdateControl::complete()

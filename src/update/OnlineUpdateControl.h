@@ -11,7 +11,8 @@ class SerialPortCommunicator;
 // The controller's half of the online update: finds the bootloader's port,
 // builds the serial port communicator and the relay for it, starts the
 // relay and discards both when the update is completed or has failed. The
-// relay's texts come out as message, its progress as progress.
+// relay's texts come out as message, its progress as progress, its end as
+// ended.
 // Threading: GUI thread only; the relay's own thread is started and ended here.
 class OnlineUpdateControl : public QObject
 {
@@ -34,6 +35,9 @@ public:
 signals:
     void message(QString text);
     void progress(int percent);
+    // The update begun last has ended: the bootloader acknowledged the last
+    // chunk (true), or it failed or could not start (false).
+    void ended(bool success);
 
 private:
     void discard();

@@ -3,8 +3,8 @@
 #include "UpdateLog.h"
 #include "SerialHangUp.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -21,6 +21,7 @@ SerialFirmwareUpdate::SerialFirmwareUpdate(QObject *parent)
     connect(&m_port, &QSerialPort::readyRead, this, &SerialFirmwareUpdate::onReadyRead);
     connect(&m_port, &QSerialPort::bytesWritten, this, &SerialFirmwareUpdate::onBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialFirmwareUpdate::onPortError);
+    connect(&m_load, &QFutureWatcher<FirmwareFile::Loaded>::finished, this, &SerialFirmwareUpdate::onLoaded);
 }
 
 SerialFirmwareUpdate::~SerialFirmwareUpdate()
@@ -28,6 +29,7 @@ SerialFirmwareUpdate::~SerialFirmwareUpdate()
     // A receiver mid-batch hears the cancel; nothing the closing port
     // reports reaches an owner that is going away.
     disconnect(this, nullptr, nullptr, nullptr);
+    m_load.disconnect(this); // a read still on its way is dropped, not waited for
     cancel();
     m_port.disconnect(this);
     m_timer.stop();
@@ -52,42 +54,33 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
                               "of device_config.ini"));
         return;
     }
-    QByteArray data;
-    if (!loadFirmware(filePath, data) || !openPort(portName, baud))
+    // The file is read on a worker thread; nothing is opened or sent before
+    // it has been read whole and found to fit.
+    m_pending = Pending{portName, baud, filePath, handshakeAnswer.toUtf8()};
+    m_loading = true;
+    m_load.setFuture(QtConcurrent::run(&FirmwareFile::read, filePath, SerialUpdateMachine::MaxFirmwareSize));
+}
+
+void SerialFirmwareUpdate::onLoaded()
+{
+    m_loading = false;
+    const FirmwareFile::Loaded loaded = m_load.result();
+    const QString name = QFileInfo(m_pending.filePath).fileName();
+    const QString reason = loaded.error.isEmpty() ? SerialUpdateMachine::refusal(name, loaded.data) : loaded.error;
+    if (!reason.isEmpty()) {
+        refuse(QStringLiteral("Transfer Abort: ") + reason);
+        emit stopped();
         return;
+    }
+    if (!openPort(m_pending.portName, m_pending.baud)) {
+        emit stopped();
+        return;
+    }
     logUpdate(QStringLiteral("Serial port opened"));
     m_pendingWaitMs = -1;
     m_answerClock.invalidate();
     m_answerToWriteNs.clear();
-    apply(m_machine.start(QFileInfo(filePath).fileName(), data, handshakeAnswer.toUtf8()));
-}
-
-// Reads the whole file and checks it fits a YMODEM batch, before anything
-// is opened or sent: a pod left in its bootloader for a file that cannot be
-// sent gains nothing.
-bool SerialFirmwareUpdate::loadFirmware(const QString &filePath, QByteArray &data)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("Transfer Abort: Cannot open firmware file %1: %2").arg(filePath, file.errorString()));
-        return false;
-    }
-    if (file.size() > SerialUpdateMachine::MaxFirmwareSize) {
-        refuse(QStringLiteral("Transfer Abort: File is too large (%1 bytes, at most %2)")
-                   .arg(file.size()).arg(SerialUpdateMachine::MaxFirmwareSize));
-        return false;
-    }
-    data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        refuse(QStringLiteral("Transfer Abort: Cannot read firmware file %1: %2").arg(filePath, file.errorString()));
-        return false;
-    }
-    const QString reason = SerialUpdateMachine::refusal(QFileInfo(filePath).fileName(), data);
-    if (!reason.isEmpty()) {
-        refuse(QStringLiteral("Transfer Abort: ") + reason);
-        return false;
-    }
-    return true;
+    apply(m_machine.start(name, loaded.data, m_pending.handshakeAnswer));
 }
 
 bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
@@ -193,11 +186,13 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
     if (outcome >= 0) {
         emit message(finalText);
         emit finished(outcome == 1);
+        emit stopped();
     }
 }
 
 void SerialFirmwareUpdate::startWait(int ms)
 {
+    m_waitMs = ms;
     if (m_port.isOpen() && m_port.bytesToWrite() > 0) {
         m_pendingWaitMs = ms;
         m_timer.start(ms + WriteAllowanceMs);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FirmwareFile.h"
 #include "SerialUpdateMachine.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QSerialPort>
@@ -28,20 +30,29 @@ signals:
     void message(const QString &text);
     // The end of a started update (not emitted for a refusal before start).
     void finished(bool success);
+    // isRunning() has become false: the update ended, or its file was refused.
+    void stopped();
 
 public:
     explicit SerialFirmwareUpdate(QObject *parent = nullptr);
     ~SerialFirmwareUpdate() override;
 
-    bool isRunning() const { return m_machine.state() != SerialUpdateMachine::State::Idle; }
+    // Reading the file, or the machine at work.
+    bool isRunning() const { return m_loading || m_machine.state() != SerialUpdateMachine::State::Idle; }
     SerialUpdateMachine::State state() const { return m_machine.state(); }
     void setTimeouts(const SerialUpdateMachine::Timeouts &timeouts) { m_machine.setTimeouts(timeouts); }
 
     // Starts an update of the file at `filePath` over `portName` at `baud`.
     // Refuses (message, nothing opened or sent) when an update runs, the
-    // path is empty, no handshake answer is configured, the file cannot be
-    // read or does not fit, or the port does not open.
+    // path is empty, no handshake answer is configured, the file is not a
+    // regular file, cannot be read or does not fit, or the port does not
+    // open. The file is read off this thread: those refusals come later,
+    // from the event loop.
     void start(const QString &portName, int baud, const QString &filePath, const QString &handshakeAnswer);
+
+    // The wait the machine last asked for, in ms (-1 none yet): its timer
+    // runs for that once the bytes before it are written.
+    int waitMs() const { return m_waitMs; }
 
     // Ends a running update as an abort ("Transfer Abort: Cancelled");
     // a receiver mid-batch is sent CAN CAN. Nothing when idle.
@@ -57,7 +68,7 @@ private:
     void onBytesWritten();
     void onPortError(QSerialPort::SerialPortError error);
 
-    bool loadFirmware(const QString &filePath, QByteArray &data);
+    void onLoaded();
     bool openPort(const QString &portName, int baud);
     void apply(const SerialUpdateMachine::Outputs &outputs);
     void startWait(int ms);
@@ -65,10 +76,22 @@ private:
     void refuse(const QString &logText, const QString &messageText = QString());
     static void logUpdate(const QString &text);
 
+    struct Pending
+    {
+        QString portName;
+        int baud = 0;
+        QString filePath;
+        QByteArray handshakeAnswer;
+    };
+
     QSerialPort m_port;
+    QFutureWatcher<FirmwareFile::Loaded> m_load;
+    bool m_loading = false;
+    Pending m_pending; // the start waiting for its file
     QTimer m_timer;
     SerialUpdateMachine m_machine;
     int m_pendingWaitMs = -1; // the wait to start once the port has written all, -1 none
+    int m_waitMs = -1;        // the wait last asked for
     QElapsedTimer m_answerClock; // valid while a write caused by a read is on its way
     QList<qint64> m_answerToWriteNs;
 };

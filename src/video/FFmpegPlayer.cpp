@@ -1,6 +1,8 @@
 #include "FFmpegPlayer.h"
 
 #include "FfmpegLog.h"
+#include "HostResolver.h"
+#include "StreamAddress.h"
 #include "VideoLog.h"
 
 #include <QMutexLocker>
@@ -16,8 +18,10 @@ extern "C" {
 }
 
 #include <QDeadlineTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -33,6 +37,8 @@ constexpr qint64 kUdpTimeoutUs = 10000000;
 // libavformat still held when its socket timed out.
 constexpr qint64 kLeftoverReadMs = 2000;
 constexpr int kSecondProbeWaitMs = 1000;
+// The longest wait for a host name's address.
+constexpr int kResolveTimeoutMs = 10000;
 // Decoded pictures waiting for the convert thread. Two cover a conversion
 // that ends late once; more would only show older pictures later.
 constexpr size_t kConvertQueueLimit = 2;
@@ -177,6 +183,8 @@ QList<FFmpegPlayer::Option> FFmpegPlayer::optionsFor(const QString &url, int buf
         options = {{"buffer_size", QByteArray::number(bufferSize)},
                    {"timeout", QByteArray::number(timeout)}};
     }
+    // No source may make FFmpeg open a local file or another protocol.
+    options.append({"protocol_whitelist", StreamAddress::protocolWhitelist(url)});
     return options;
 }
 
@@ -210,7 +218,7 @@ quint64 FFmpegPlayer::openAsync(const QString &url, int timeoutUs)
     {
         // The picture of the old stream is not the new one's.
         QMutexLocker imageLocker(&m_imageMutex);
-        m_currentImage = QImage();
+        m_current = Picture();
     }
     return request.id;
 }
@@ -247,13 +255,6 @@ void FFmpegPlayer::play()
     m_lastPacketMs = m_clock.elapsed();
     m_wake.wakeAll();
     locker.unlock();
-
-    if (!m_renderTimer) {
-        m_renderTimer = new QTimer(this);
-        m_renderTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_renderTimer, &QTimer::timeout, this, &FFmpegPlayer::renderFrame);
-    }
-    m_renderTimer->start(m_frameInterval);
     if (!m_heartbeatTimer) {
         m_heartbeatTimer = new QTimer(this);
         connect(m_heartbeatTimer, &QTimer::timeout, this, &FFmpegPlayer::checkHeartbeat);
@@ -261,7 +262,7 @@ void FFmpegPlayer::play()
     m_heartbeatTimer->start(1000);
 
     emit playingStateChanged(true);
-    VIDEO_LOG() << "[FFmpegPlayer] 开始播放，渲染间隔:" << m_frameInterval << "ms";
+    VIDEO_LOG() << "[FFmpegPlayer] 开始播放";
 }
 
 void FFmpegPlayer::pause()
@@ -273,8 +274,6 @@ void FFmpegPlayer::pause()
         QMutexLocker locker(&m_mutex);
         m_decodeWanted = false;
     }
-    if (m_renderTimer)
-        m_renderTimer->stop();
     emit playingStateChanged(false);
     VIDEO_LOG() << "[FFmpegPlayer] 暂停播放";
 }
@@ -311,14 +310,9 @@ void FFmpegPlayer::cleanup()
     m_playing = false;
     if (m_heartbeatTimer)
         m_heartbeatTimer->stop();
-    if (m_renderTimer) {
-        m_renderTimer->stop();
-        delete m_renderTimer;
-        m_renderTimer = nullptr;
-    }
     {
         QMutexLocker locker(&m_imageMutex);
-        m_currentImage = QImage();
+        m_current = Picture();
     }
     VIDEO_LOG() << "[FFmpegPlayer] cleanup() 完成";
 }
@@ -368,31 +362,52 @@ void FFmpegPlayer::setTimeout(int timeout)
     m_timeout = timeout;
 }
 
-void FFmpegPlayer::setFrameInterval(int msec)
-{
-    m_frameInterval = std::clamp(msec, 1, 1000);
-}
-
 void FFmpegPlayer::setMaxDelay(int maxDelay)
 {
     m_maxDelay = std::max(maxDelay, 0);
 }
 
-void FFmpegPlayer::renderFrame()
+void FFmpegPlayer::setTargetArea(const QSize &pixels)
 {
-    QImage copy;
-    {
-        QMutexLocker locker(&m_imageMutex);
-        copy = m_currentImage;
-    }
-    if (!copy.isNull())
-        emit frameReady(copy);
+    const QSize a = pixels.isValid() ? pixels : QSize(0, 0);
+    m_targetArea = (quint64(quint32(a.width())) << 32) | quint32(a.height());
+}
+
+QSize FFmpegPlayer::targetArea() const
+{
+    const quint64 v = m_targetArea.load();
+    return QSize(int(v >> 32), int(v & 0xffffffffu));
+}
+
+QSize FFmpegPlayer::convertedSize(const QSize &picture, const QSize &area)
+{
+    if (area.isEmpty() || picture.isEmpty()
+        || (picture.width() <= area.width() && picture.height() <= area.height()))
+        return picture;
+    const double f = std::min(double(area.width()) / picture.width(),
+                              double(area.height()) / picture.height());
+    const QSize fitted(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)));
+    return fitted.boundedTo(area).expandedTo(QSize(1, 1));
 }
 
 void FFmpegPlayer::deliverPicture()
 {
-    m_deliveryPending = false;
-    renderFrame();
+    // The one hand-over of a picture: the newest converted one, once. A
+    // paused player keeps it for the next play().
+    Picture picture;
+    {
+        QMutexLocker locker(&m_imageMutex);
+        m_deliveryPending = false;
+        if (!m_playing || m_current.key() == 0 || m_current.key() == m_deliveredKey)
+            return;
+        picture = m_current;
+        m_deliveredKey = picture.key();
+    }
+    ++m_picturesDelivered;
+    if (picture.planes.isNull())
+        emit frameReady(picture.image);
+    else
+        emit planesReady(picture.planes);
 }
 
 void FFmpegPlayer::checkHeartbeat()
@@ -535,15 +550,40 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openStream(const OpenRequest 
     if (isUdpUrl(request.url))
         m_openDeadline = av_gettime_relative() + kUdpTimeoutUs;
 
-    if (auto failure = openInput(request))
+    OpenRequest resolved = request;
+    if (auto failure = resolveHost(&resolved))
         return failure;
-    if (auto failure = probeVideoStream(request))
+    if (auto failure = openInput(resolved))
+        return failure;
+    if (auto failure = probeVideoStream(resolved))
         return failure;
     if (auto failure = openDecoder())
         return failure;
     applyLowDelay();
     m_codecId = m_codecCtx->codec_id;
     VIDEO_LOG() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
+    return std::nullopt;
+}
+
+std::optional<FFmpegPlayer::Failure> FFmpegPlayer::resolveHost(OpenRequest *request)
+{
+    // FFmpeg's own lookup would run on this thread, where nothing can cut
+    // it short; a name is resolved aside and FFmpeg given the address.
+    if (!isUdpUrl(request->url) && !isRtspUrl(request->url))
+        return std::nullopt;
+    const QString host = QUrl(request->url).host();
+    if (host.isEmpty())
+        return std::nullopt;
+    const HostResolver::Result r =
+        HostResolver::resolve(host, [this] { return cancelled(); }, kResolveTimeoutMs);
+    if (r.address.isEmpty()) {
+        const QString text = QStringLiteral("%1: %2").arg(host, r.error);
+        if (isUdpUrl(request->url))
+            return Failure{Error::OpenUdp, QStringLiteral("无法打开UDP流: %1").arg(text)};
+        return Failure{Error::OpenStream, QStringLiteral("无法打开视频流: %1").arg(text)};
+    }
+    if (r.address != host)
+        request->url = StreamAddress::withHost(request->url, r.address);
     return std::nullopt;
 }
 
@@ -555,6 +595,9 @@ int FFmpegPlayer::openInputOnce(const QByteArray &address, const AVInputFormat *
         return kAllocFailed;
     ctx->interrupt_callback.callback = &FFmpegPlayer::interruptCallback;
     ctx->interrupt_callback.opaque = this;
+    // The forced MPEG-TS demuxer runs without a parser: see applyLowDelay().
+    if (format)
+        ctx->flags |= AVFMT_FLAG_NOPARSE;
     AVDictionary *options = nullptr;
     for (const Option &o : request.options)
         av_dict_set(&options, o.first.constData(), o.second.constData(), 0);
@@ -640,15 +683,15 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openDecoder()
 void FFmpegPlayer::applyLowDelay()
 {
     // An MPEG-TS stream carries one whole picture per PES packet (as
-    // encoders and FFmpeg's own muxer write it). Left alone, the parser
-    // holds each picture until the next one begins, one frame interval;
-    // told that its input is whole, it passes each picture on at once.
-    if (std::strcmp(m_formatCtx->iformat->name, "mpegts") != 0)
-        return;
-    AVCodecParserContext *parser =
-        av_stream_get_parser(m_formatCtx->streams[m_videoStreamIndex]);
-    if (parser)
-        parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    // encoders and FFmpeg's own muxer write it). A parser would hold each
+    // picture until the next one begins, one frame interval; the demuxer
+    // runs without one (openInputOnce) and the joiner mends its cut pieces,
+    // so each picture goes on once its last byte is in.
+    m_joinPieces = (m_formatCtx->flags & AVFMT_FLAG_NOPARSE) != 0;
+    const AVCodecID id = m_formatCtx->streams[m_videoStreamIndex]->codecpar->codec_id;
+    m_joiner = PesPieceJoiner(id == AV_CODEC_ID_H264   ? PesPieceJoiner::Codec::H264
+                              : id == AV_CODEC_ID_HEVC ? PesPieceJoiner::Codec::H265
+                                                       : PesPieceJoiner::Codec::Other);
 }
 
 void FFmpegPlayer::releaseStream()
@@ -661,6 +704,8 @@ void FFmpegPlayer::releaseStream()
     releaseConversion();
     closeTap();
     m_codecId = 0;
+    m_joiner.reset();
+    m_joinPieces = false;
     m_codecCtx.reset();
     m_formatCtx.reset();
     m_options.reset();
@@ -723,7 +768,6 @@ bool FFmpegPlayer::readStep(AVPacket *packet)
         av_packet_unref(packet);
         return false;
     }
-    tapPacket(packet);
     return true;
 }
 
@@ -788,6 +832,19 @@ void FFmpegPlayer::reportConnectionLost(const char *logLine)
 
 void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
 {
+    if (!m_joinPieces) {
+        sendToDecoder(packet, frame);
+        return;
+    }
+    m_joiner.push(packet);
+    while (m_joiner.take(packet))
+        sendToDecoder(packet, frame);
+}
+
+void FFmpegPlayer::sendToDecoder(AVPacket *packet, AVFrame *frame)
+{
+    // A whole picture: what a recorder keeps, and what the readout counts.
+    tapPacket(packet);
     ++m_packetCount;
     m_byteCount += packet->size;
     QElapsedTimer took;
@@ -819,6 +876,7 @@ void FFmpegPlayer::queueForConversion(AVFrame *frame)
         return;
     }
     av_frame_move_ref(picture.get(), frame);
+    keepLastPicture(picture.get());
     DecodedPicture skipped;
     QMutexLocker locker(&m_convertMutex);
     if (m_convertQueue.size() >= kConvertQueueLimit) {
@@ -827,6 +885,19 @@ void FFmpegPlayer::queueForConversion(AVFrame *frame)
     }
     m_convertQueue.push_back({m_workGeneration.load(), std::move(picture)});
     m_convertWake.wakeAll();
+}
+
+void FFmpegPlayer::keepLastPicture(const AVFrame *frame)
+{
+    // One more reference to the decoder's buffers, nothing copied.
+    std::shared_ptr<const AVFrame> kept(av_frame_clone(frame), [](const AVFrame *f) {
+        AVFrame *p = const_cast<AVFrame *>(f);
+        av_frame_free(&p);
+    });
+    if (!kept || !kept->data[0])
+        return;
+    QMutexLocker locker(&m_lastPictureMutex);
+    m_lastPicture.swap(kept);
 }
 
 // ---------------------------------------------------------- convert thread
@@ -856,10 +927,14 @@ void FFmpegPlayer::convertMain()
         }
         if (next.request != m_generation.load())
             continue; // a newer request ended this picture's stream
-        const QImage image = convertFrame(next.frame.get());
+        Picture picture;
+        if (output() == Output::Planes)
+            picture.planes = planesOf(next.frame.get());
+        else
+            picture.image = convertFrame(next.frame.get());
         next.frame.reset();
-        if (!image.isNull())
-            publishPicture(image, next.request);
+        if (picture.key() != 0)
+            publishPicture(picture, next.request);
     }
     releaseBuffers();
 }
@@ -893,15 +968,17 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
 {
     if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
         return QImage();
+    const QSize out = convertedSize(QSize(frame->width, frame->height), targetArea());
     m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
                                         static_cast<AVPixelFormat>(frame->format),
-                                        frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                        out.width(), out.height(), AV_PIX_FMT_BGRA,
                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_swsCtx) {
         VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
         return QImage();
     }
-    QImage *buffer = freeBuffer(frame->width, frame->height);
+    applyColourFlags(m_swsCtx.get(), frame);
+    QImage *buffer = freeBuffer(out.width(), out.height());
     if (buffer->isNull())
         return QImage();
     uint8_t *dst[4] = {buffer->bits(), nullptr, nullptr, nullptr};
@@ -914,7 +991,86 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
     return QImage();
 }
 
-void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
+QImage FFmpegPlayer::fullSizeImage(const AVFrame *frame)
+{
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    SwsContextPtr converter(sws_getContext(frame->width, frame->height,
+                                           static_cast<AVPixelFormat>(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                           nullptr, nullptr));
+    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    if (!converter || image.isNull())
+        return QImage();
+    applyColourFlags(converter.get(), frame);
+    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(converter.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
+        return QImage();
+    return image;
+}
+
+std::shared_ptr<const AVFrame> FFmpegPlayer::lastPicture() const
+{
+    QMutexLocker locker(&m_lastPictureMutex);
+    return m_lastPicture;
+}
+
+void FFmpegPlayer::applyColourFlags(SwsContext *converter, const AVFrame *frame)
+{
+    // The stream's own colour flags, as the GPU path reads them; the
+    // converter's default (BT.601, range by pixel format) is left alone
+    // where it already is what they say.
+    const ColourMatrix::Standard standard = ColourMatrix::standardOf(frame->colorspace);
+    const bool full = ColourMatrix::isFullRange(frame->color_range, frame->format);
+    const bool jpegFormat = ColourMatrix::isFullRange(AVCOL_RANGE_UNSPECIFIED, frame->format);
+    if (standard == ColourMatrix::Standard::Bt601 && full == jpegFormat)
+        return;
+    const int cs = standard == ColourMatrix::Standard::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    sws_setColorspaceDetails(converter, sws_getCoefficients(cs), full ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+}
+
+VideoPlanes FFmpegPlayer::planesOf(AVFrame *frame)
+{
+    // NV12 and 4:2:0 planes go to the GPU as the decoder made them; other
+    // layouts are first rearranged to 4:2:0 (no colour conversion here).
+    VideoPlanes planes = VideoPlanes::fromFrame(frame);
+    if (!planes.isNull() || !frame || !frame->data[0])
+        return planes;
+    FramePtr i420(av_frame_alloc());
+    if (!i420)
+        return {};
+    i420->format = AV_PIX_FMT_YUV420P;
+    i420->width = frame->width;
+    i420->height = frame->height;
+    i420->colorspace = frame->colorspace;
+    i420->color_range = ColourMatrix::isFullRange(frame->color_range, frame->format)
+                            ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(i420.get(), 0) < 0)
+        return {};
+    m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), frame->width,
+                                        frame->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
+                                        nullptr, nullptr, nullptr));
+    if (!m_swsCtx)
+        return {};
+    sws_scale(m_swsCtx.get(), frame->data, frame->linesize, 0, frame->height, i420->data,
+              i420->linesize);
+    return VideoPlanes::fromFrame(i420.get());
+}
+
+void FFmpegPlayer::setOutput(Output output)
+{
+    m_output = output;
+}
+
+FFmpegPlayer::Output FFmpegPlayer::output() const
+{
+    return m_output.load();
+}
+
+void FFmpegPlayer::publishPicture(const Picture &picture, quint64 request)
 {
     {
         // Checked under the picture lock, which cleanup() takes after it
@@ -923,9 +1079,12 @@ void FFmpegPlayer::publishPicture(const QImage &image, quint64 request)
         QMutexLocker locker(&m_imageMutex);
         if (m_quitRequested.load() || m_generation.load() != request)
             return;
-        m_currentImage = image;
+        m_current = picture;
+        ++m_picturesConverted;
+        // One hand-over in flight at a time; it takes the newest picture.
+        if (m_deliveryPending)
+            return;
+        m_deliveryPending = true;
     }
-    // One hand-over in flight at a time; it takes the newest picture.
-    if (!m_deliveryPending.exchange(true))
-        QMetaObject::invokeMethod(this, &FFmpegPlayer::deliverPicture, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &FFmpegPlayer::deliverPicture, Qt::QueuedConnection);
 }

@@ -2,6 +2,8 @@
 
 #include "FfmpegHandles.h"
 #include "PacketSink.h"
+#include "PesPieceJoiner.h"
+#include "VideoPlanes.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QWaitCondition>
 
@@ -26,7 +29,7 @@ class QTimer;
 
 // Opens one network video stream (RTSP, UDP MPEG-TS or anything FFmpeg can
 // detect), decodes its video in software and hands each new picture to the
-// owner as soon as it is decoded (the render timer re-sends the newest one).
+// owner once, as soon as it is converted.
 // Reports the loss of the stream once per outage (end of stream, network
 // error, or 3 s without packets).
 //
@@ -38,7 +41,11 @@ class QTimer;
 // which request it serves; a newer request makes the interrupt callback
 // abort the older work at once. Decoded pictures go on to a convert thread
 // of the player's own, which turns them into RGB pictures, so the decode
-// thread carries only reading and decoding.
+// thread carries only reading and decoding. A converted picture is handed
+// over once: one queued call to the GUI thread (at most one in flight),
+// where frameReady carries the newest picture to receivers that take it
+// there and then (connected directly); a picture that a newer one overtook
+// before the GUI thread was free is skipped, never shown late.
 //  - m_mutex guards the request fields (m_pendingOpen, m_releasePending,
 //    m_quit, m_decodeWanted, m_streamOpen, m_connectionLostEmitted,
 //    m_openResult); m_wake (with m_mutex) wakes the decode thread and the
@@ -46,13 +53,16 @@ class QTimer;
 //  - m_convertMutex guards the convert queue (m_convertQueue,
 //    m_convertRelease, m_convertQuit); m_convertWake wakes the convert
 //    thread.
-//  - m_imageMutex guards m_currentImage.
-//  - m_sinkMutex guards m_sink, the packet sink the decode thread feeds.
+//  - m_imageMutex guards m_current, m_deliveredKey and
+//    m_deliveryPending.
+//  - m_sinkMutex guards m_sink, the packet sink the decode thread feeds;
+//    m_lastPictureMutex guards m_lastPicture.
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
-//  - Atomics: the health counters (m_packetCount ... m_codecId), m_generation, m_quitRequested, m_lastPacketMs,
-//    m_deliveryPending, m_timeout, m_openDeadline.
+//  - Atomics: m_generation, m_quitRequested, m_lastPacketMs, m_timeout,
+//    m_openDeadline, the picture counters and the health counters
+//    (m_packetCount ... m_codecId).
 // Lock rule: no signal is emitted while a lock is held. Each signal below
 // names the thread that emits it; receivers connect queued.
 class FFmpegPlayer : public QObject
@@ -77,8 +87,10 @@ public:
     Q_ENUM(Error)
 
 signals:
-    // GUI thread: a newly decoded picture, or the newest one again (render timer).
+    // GUI thread: a newly converted picture, each one at most once.
     void frameReady(QImage image);
+    // The same for a picture handed over as planes (Output::Planes).
+    void planesReady(VideoPlanes planes);
     // Decode thread (open failures) or GUI thread ("播放器未初始化").
     void errorOccurred(QString error);
     void playingStateChanged(bool playing); // GUI thread
@@ -126,17 +138,39 @@ public:
         int codecId = 0;         // an AVCodecID; 0 while nothing is open
     };
     Counters counters() const;
+    // The newest decoded picture, as the decoder made it (shared, never
+    // written again); null before the first. Any thread.
+    std::shared_ptr<const AVFrame> lastPicture() const;
+    // A decoded picture as an RGB image of its full size (for snapshots; a
+    // conversion of some milliseconds, so not on the GUI thread).
+    static QImage fullSizeImage(const AVFrame *frame);
+    // Pictures converted, and of them handed over by frameReady, since
+    // construction: a picture is skipped only when a newer one overtook it.
+    quint64 picturesConverted() const { return m_picturesConverted.load(); }
+    quint64 picturesDelivered() const { return m_picturesDelivered.load(); }
 
     void setBufferSize(int size);
     void setRtspTransport(const QString &transport);
     void setTimeout(int timeout);
-    void setFrameInterval(int msec);
     void setMaxDelay(int maxDelay);
+    // How pictures are handed over: converted to RGB on the CPU
+    // (frameReady), or as YUV planes for a GPU (planesReady). Any thread;
+    // takes effect with the next picture.
+    enum class Output { Rgb, Planes };
+    void setOutput(Output output);
+    Output output() const;
+
+    // The size, in pixels, that pictures are painted at most: a larger
+    // picture is converted straight to the size that fits into it (aspect
+    // kept). An empty size converts every picture whole. Any thread.
+    void setTargetArea(const QSize &pixels);
+    QSize targetArea() const;
+    // The size a picture of `picture` pixels is converted to for `area`. Pure.
+    static QSize convertedSize(const QSize &picture, const QSize &area);
 
     int bufferSize() const { return m_bufferSize; }
     QString rtspTransport() const { return m_rtspTransport; }
     int timeout() const { return m_timeout.load(); }
-    int frameInterval() const { return m_frameInterval; }
     int maxDelay() const { return m_maxDelay; }
 
     // The demuxer options for an address, in the order they are set. Pure:
@@ -164,7 +198,6 @@ public slots:
     void stop();
 
 private slots:
-    void renderFrame();
     void checkHeartbeat();
     void deliverPicture();
 
@@ -197,6 +230,7 @@ private:
     Work waitForWork(std::optional<OpenRequest> *open);
     void runOpen(const OpenRequest &request);
     std::optional<Failure> openStream(const OpenRequest &request);
+    std::optional<Failure> resolveHost(OpenRequest *request);
     std::optional<Failure> openInput(const OpenRequest &request);
     int openInputOnce(const QByteArray &address, const AVInputFormat *format,
                       const OpenRequest &request);
@@ -208,6 +242,7 @@ private:
     bool readStep(AVPacket *packet);
     void handleReadError(int ret);
     void decodeStep(AVPacket *packet, AVFrame *frame);
+    void sendToDecoder(AVPacket *packet, AVFrame *frame);
     void queueForConversion(AVFrame *frame);
     void tapPacket(const AVPacket *packet);
     void closeTap();
@@ -216,9 +251,19 @@ private:
     // Convert thread.
     void convertMain();
     QImage convertFrame(const AVFrame *frame);
+    static void applyColourFlags(SwsContext *converter, const AVFrame *frame);
+    void keepLastPicture(const AVFrame *frame);
+    VideoPlanes planesOf(AVFrame *frame);
     QImage *freeBuffer(int width, int height);
     void releaseBuffers();
-    void publishPicture(const QImage &image, quint64 request);
+    // A converted picture: an RGB image or planes.
+    struct Picture
+    {
+        QImage image;
+        VideoPlanes planes;
+        qint64 key() const { return planes.isNull() ? image.cacheKey() : planes.key(); }
+    };
+    void publishPicture(const Picture &picture, quint64 request);
     void reportConnectionLost(const char *logLine);
     bool cancelled() const;
     bool sleepUnlessCancelled(int ms);
@@ -232,14 +277,12 @@ private:
     int m_videoStreamIndex = -1;
 
     // GUI thread.
-    QTimer *m_renderTimer = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     bool m_playing = false;
     QString m_url;
     int m_bufferSize = 1572864;
     QString m_rtspTransport = QStringLiteral("udp");
     std::atomic<int> m_timeout{3000000};
-    int m_frameInterval = 40;
     int m_maxDelay = 10000;
 
     // Guarded by m_mutex.
@@ -263,12 +306,17 @@ private:
 
     // Guarded by m_imageMutex.
     QMutex m_imageMutex;
-    QImage m_currentImage;
+    Picture m_current;
+    qint64 m_deliveredKey = 0;     // cache key of the picture last handed over
+    bool m_deliveryPending = false; // a deliverPicture() call is queued
 
     std::atomic<quint64> m_generation{0};
     std::atomic<bool> m_quitRequested{false};
     std::atomic<qint64> m_lastPacketMs{0}; // on m_clock; 0: none yet
-    std::atomic<bool> m_deliveryPending{false};
+    std::atomic<quint64> m_targetArea{0}; // width << 32 | height
+    std::atomic<Output> m_output{Output::Rgb};
+    std::atomic<quint64> m_picturesConverted{0};
+    std::atomic<quint64> m_picturesDelivered{0};
     // On m_clock, microseconds, after which the interrupt callback aborts;
     // 0 when unset. Set only during a UDP open.
     std::atomic<qint64> m_openDeadline{0};
@@ -290,9 +338,15 @@ private:
     std::atomic<int> m_pictureHeight{0};
     std::atomic<int> m_codecId{0};
 
+    // Guarded by m_lastPictureMutex; written by the decode thread.
+    mutable QMutex m_lastPictureMutex;
+    std::shared_ptr<const AVFrame> m_lastPicture;
+
     // Guarded by m_sinkMutex.
     QMutex m_sinkMutex;
     std::shared_ptr<PacketSink> m_sink;
+    bool m_joinPieces = false; // the demuxer runs without a parser
+    PesPieceJoiner m_joiner;
 
     // Convert thread.
     SwsContextPtr m_swsCtx;

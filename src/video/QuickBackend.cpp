@@ -2,11 +2,15 @@
 
 #include "VideoLog.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QSGRendererInterface>
+
+#include <cstdio>
 
 namespace QuickBackend {
 
@@ -42,11 +46,45 @@ QByteArray openGlRenderer()
 
 } // namespace
 
+bool isProbeRun(int argc, char **argv)
+{
+    return argc == 2 && qstrcmp(argv[1], kProbeArgument) == 0;
+}
+
+int runProbe(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QByteArray renderer = openGlRenderer();
+    std::fwrite(renderer.constData(), 1, size_t(renderer.size()), stdout);
+    std::fflush(stdout);
+    return renderer.isEmpty() ? 1 : 0;
+}
+
+QByteArray probeInChild(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::SeparateChannels);
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start(program,
+                arguments.isEmpty() ? QStringList{QString::fromLatin1(kProbeArgument)} : arguments);
+    if (!probe.waitForFinished(timeoutMs)) {
+        probe.kill();
+        probe.waitForFinished(1000);
+        return {};
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {};
+    return probe.readAllStandardOutput().trimmed();
+}
+
 void chooseBeforeFirstWindow()
 {
+    // Read by Qt at a window's first update request.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(kUpdateIdleMs));
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
-    const QByteArray renderer = openGlRenderer();
+    const QByteArray renderer = probeInChild(QCoreApplication::applicationFilePath());
     if (!isSoftwareRenderer(renderer))
         return;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -56,6 +56,7 @@ public:
     int height() const { return m_counters.height; }
     QString codec() const { return m_codec; }
     int pictureAgeMs() const;
+    qint64 picturesShown() const { return m_shown; }
     bool isFrozen() const { return m_frozenSeconds > 0; }
     int frozenSeconds() const { return m_frozenSeconds; }
     // The interval of the running sampling timer; 0 while it is stopped.

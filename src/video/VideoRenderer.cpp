@@ -2,13 +2,18 @@
 
 #include "FfmpegLog.h"
 #include "ReconnectAttempt.h"
+#include "StreamAddress.h"
 #include "StreamHealth.h"
+#include "VideoNode.h"
 #include "VideoLog.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QTime>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -17,13 +22,10 @@ const QString kPlaying = QStringLiteral("播放中");
 } // namespace
 
 VideoRenderer::VideoRenderer(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , m_status(QStringLiteral("就绪"))
 {
-    setRenderTarget(QQuickPaintedItem::FramebufferObject);
-    setPerformanceHint(QQuickPaintedItem::FastFBOResizing, true);
-    setAntialiasing(false);
-    setOpaquePainting(true);
+    setFlag(ItemHasContents, true);
 
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
@@ -31,8 +33,11 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
 
     m_player = new FFmpegPlayer(this);
     m_health = new StreamHealth(m_player, this);
+    // Direct: the player hands each picture over on this thread, once.
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
+    connect(m_player, &FFmpegPlayer::planesReady, this, &VideoRenderer::onPlanesReady,
+            Qt::DirectConnection);
     connect(m_player, &FFmpegPlayer::errorRaised, this, &VideoRenderer::onErrorOccurred,
             Qt::QueuedConnection);
     connect(m_player, &FFmpegPlayer::openFinished, this, &VideoRenderer::onOpenFinished,
@@ -86,7 +91,9 @@ void VideoRenderer::setAutoReconnect(bool enabled)
     if (!enabled && m_reconnectTimer->isActive()) {
         m_reconnectTimer->stop();
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
+        setState(State::Failed);
         VIDEO_LOG() << "[VideoRenderer] 自动重连已禁用";
     }
 }
@@ -124,6 +131,36 @@ void VideoRenderer::setReconnecting(bool reconnecting)
     emit isReconnectingChanged();
 }
 
+void VideoRenderer::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged();
+    update();
+}
+
+int VideoRenderer::pendingRetryInterval() const
+{
+    return m_reconnectTimer->isActive() ? m_reconnectTimer->interval() : -1;
+}
+
+int VideoRenderer::shownAttempt() const
+{
+    // The status names the attempt being made; so does the retry line.
+    const bool attempting = m_reconnectAttempt && m_reconnectAttempt->isRunning();
+    return m_reconnectAttempts + (attempting && !m_slowRetry ? 1 : 0);
+}
+
+void VideoRenderer::emitRestoredAfterLoss()
+{
+    // Only a stream that was lost is restored; a first start is not.
+    if (!m_lostStream)
+        return;
+    m_lostStream = false;
+    emit connectionRestored();
+}
+
 // ------------------------------------------------------------------ painting
 
 namespace {
@@ -131,6 +168,8 @@ namespace {
 // The picture's rectangle fitted into the item, centred, aspect kept.
 QRectF fittedRect(const QRectF &item, const QSizeF &picture)
 {
+    if (picture.isEmpty() || item.isEmpty())
+        return item;
     const qreal aspect = picture.width() / picture.height();
     QRectF t = item;
     if (aspect > t.width() / t.height()) {
@@ -145,6 +184,20 @@ QRectF fittedRect(const QRectF &item, const QSizeF &picture)
     return t;
 }
 
+// The same for a picture the converter may have made the painted size
+// already: within a pixel of it, the picture is drawn at its own size.
+QRectF fittedRect(const QRectF &item, const QImage &picture)
+{
+    const qreal dpr = picture.devicePixelRatio();
+    const QSizeF own = QSizeF(picture.size()) / dpr;
+    const QRectF t = fittedRect(item, own);
+    if (qAbs(t.width() - own.width()) >= 1.0 || qAbs(t.height() - own.height()) >= 1.0)
+        return t;
+    const QPointF topLeft(std::round(t.center().x() - own.width() / 2),
+                          std::round(t.center().y() - own.height() / 2));
+    return QRectF(topLeft, own);
+}
+
 } // namespace
 
 void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
@@ -153,69 +206,155 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
     painter->setPen(Qt::white);
     painter->setFont(QFont(QStringLiteral("Arial"), statusPoints, QFont::Bold));
     painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter, m_status);
-    if (m_reconnectAttempts >= 1) {
+    const int attempt = shownAttempt();
+    if (attempt >= 1) {
         painter->setFont(QFont(QStringLiteral("Arial"), retryPoints));
         painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom,
-                          QStringLiteral("重试 %1/%2").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts));
+                          QStringLiteral("重试 %1/%2").arg(attempt).arg(m_maxReconnectAttempts));
     }
 }
 
-void VideoRenderer::paint(QPainter *painter)
+QString VideoRenderer::overlayKey(const QRectF &area) const
 {
-    const QRectF r = boundingRect();
-    if (m_currentFrame.isNull()) {
-        painter->fillRect(r, Qt::black);
-        if (!m_status.isEmpty())
-            paintStatus(painter, QRectF(r.toRect()), 16, 12);
-        return;
-    }
+    // Over a playing picture nothing; with no picture and no text nothing.
+    const bool overPicture = hasPicture();
+    if ((overPicture && m_status == kPlaying) || (!overPicture && m_status.isEmpty()))
+        return QString();
+    return QStringLiteral("%1|%2|%3|%4x%5|%6")
+        .arg(m_status)
+        .arg(shownAttempt())
+        .arg(m_maxReconnectAttempts)
+        .arg(area.width())
+        .arg(area.height())
+        .arg(overPicture ? 1 : 0);
+}
 
-    const QRectF s = m_currentFrame.rect();
-    const QRectF t = fittedRect(r, s.size());
-    // Only the bars around the picture are black: the picture covers the
-    // rest, so filling it first would write every pixel twice.
-    painter->fillRect(QRectF(r.left(), r.top(), r.width(), t.top() - r.top()), Qt::black);
-    painter->fillRect(QRectF(r.left(), t.bottom(), r.width(), r.bottom() - t.bottom()), Qt::black);
-    painter->fillRect(QRectF(r.left(), t.top(), t.left() - r.left(), t.height()), Qt::black);
-    painter->fillRect(QRectF(t.right(), t.top(), r.right() - t.right(), t.height()), Qt::black);
-    // Nearest-pixel scaling: the cheapest transform, and it keeps edges
-    // sharp; a picture that fits exactly is copied as it is.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (t.size() == s.size())
-        painter->drawImage(t.topLeft(), m_currentFrame);
+QImage VideoRenderer::overlayImage(const QRectF &area, qreal dpr) const
+{
+    // Drawn only when the status, the count or the size changes.
+    const QSize pixels = (area.size() * dpr).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    const bool overPicture = hasPicture();
+    image.fill(overPicture ? QColor(0, 0, 0, 150) : QColor(Qt::transparent));
+    QPainter painter(&image);
+    const QRectF local(QPointF(0, 0), area.size());
+    if (overPicture)
+        paintStatus(&painter, local, 14, 10);
     else
-        painter->drawImage(t, m_currentFrame, s);
+        paintStatus(&painter, QRectF(local.toRect()), 16, 12);
+    return image;
+}
 
-    if (m_status == kPlaying)
-        return;
-    painter->setBrush(QColor(0, 0, 0, 150));
-    painter->setPen(Qt::NoPen);
-    painter->drawRect(t);
-    paintStatus(painter, t, 14, 10);
+QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<VideoNode *>(old);
+    if (!node)
+        node = new VideoNode(window());
+    const QRectF r = boundingRect();
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    // On whole device pixels, so that picture, bars and overlay meet exactly.
+    const QRectF f = !hasPicture()          ? r
+                     : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
+                                                : fittedRect(r, QSizeF(m_currentPlanes.size()));
+    const QRectF t(QPointF(std::round(f.left() * dpr), std::round(f.top() * dpr)) / dpr,
+                   QPointF(std::round(f.right() * dpr), std::round(f.bottom() * dpr)) / dpr);
+    if (m_currentPlanes.isNull())
+        node->setPicture(r, m_currentFrame, t);
+    else if (!node->setPlanes(r, m_currentPlanes, t) && m_player)
+        m_player->setOutput(FFmpegPlayer::Output::Rgb); // from the next picture on
+    node->setOverlay(overlayKey(t), t, [this, &t, dpr] { return overlayImage(t, dpr); });
+    return node;
+}
+
+void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        updateTargetArea();
+}
+
+void VideoRenderer::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        chooseOutput();
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        updateTargetArea();
+}
+
+void VideoRenderer::chooseOutput()
+{
+    // Where the scene graph draws with OpenGL the GPU converts the colour;
+    // elsewhere (the software adaptation, other APIs) the CPU does.
+    const bool gpu = m_gpuColourConversion && window()
+                     && QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
+    if (m_player)
+        m_player->setOutput(gpu ? FFmpegPlayer::Output::Planes : FFmpegPlayer::Output::Rgb);
+}
+
+void VideoRenderer::setGpuColourConversion(bool enabled)
+{
+    m_gpuColourConversion = enabled;
+    chooseOutput();
+}
+
+bool VideoRenderer::convertsOnGpu() const
+{
+    return m_player && m_player->output() == FFmpegPlayer::Output::Planes;
+}
+
+void VideoRenderer::updateTargetArea()
+{
+    // A picture larger than the item is converted straight to the size it
+    // is painted at, so nothing is scaled twice.
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (m_player)
+        m_player->setTargetArea((size() * dpr).toSize());
+}
+
+std::shared_ptr<const AVFrame> VideoRenderer::shownPicture() const
+{
+    // The newest decoded one: the one on screen, or the one about to be.
+    if (!m_player || (m_currentFrame.isNull() && m_currentPlanes.isNull()))
+        return nullptr;
+    return m_player->lastPicture();
 }
 
 // --------------------------------------------------------------- player side
 
 void VideoRenderer::onFrameReady(const QImage &frame)
 {
-    // The render timer re-sends the picture already shown: nothing to do.
-    if (frame.isNull() || frame.cacheKey() == m_currentFrame.cacheKey())
+    if (frame.isNull() || !takesPictures())
         return;
-    // The render timer repeats the last picture until the player is stopped;
-    // after a loss such a repeat must not count as a restored stream. While
-    // an attempt stops and re-opens the player, nothing is shown either.
-    if (m_staleFrameKey != 0 && frame.cacheKey() == m_staleFrameKey)
+    m_currentFrame = frame;
+    m_currentPlanes = VideoPlanes();
+    pictureArrived();
+}
+
+void VideoRenderer::onPlanesReady(const VideoPlanes &planes)
+{
+    if (planes.isNull() || !takesPictures())
         return;
-    // Nor does a picture decoded just before the loss and rendered only after
+    m_currentPlanes = planes;
+    m_currentFrame = QImage();
+    pictureArrived();
+}
+
+bool VideoRenderer::takesPictures() const
+{
+    // A picture decoded just before the loss and handed over only after
     // it was handled: while no packet has arrived since the loss, the stream
     // is not back, and taking it for back would cancel the pending retry and
     // leave a dead stream showing "播放中".
     if (m_player && m_player->isLossPending())
-        return;
-    if (m_reconnectAttempt)
-        return;
-    m_staleFrameKey = 0;
-    m_currentFrame = frame;
+        return false;
+    // While an attempt stops and re-opens the player, nothing is shown.
+    return !m_reconnectAttempt;
+}
+
+void VideoRenderer::pictureArrived()
+{
     m_health->pictureShown();
     update();
     if (m_status != kPlaying) {
@@ -224,8 +363,10 @@ void VideoRenderer::onFrameReady(const QImage &frame)
             m_reconnectTimer->stop();
         setStatus(kPlaying);
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
-        emit connectionRestored();
+        setState(State::Playing);
+        emitRestoredAfterLoss();
     }
 }
 
@@ -244,6 +385,7 @@ void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &err
     if (error.isEmpty() || FFmpegPlayer::isConnectionProblem(kind))
         return;
     setStatus(QStringLiteral("错误: ") + shortenError(error));
+    setState(State::Failed);
     emit errorOccurred(error);
 }
 
@@ -255,15 +397,19 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
         m_wasPlayingBeforeError = true;
         setStatus(kPlaying);
         m_reconnectAttempts = 0;
+        m_slowRetry = false;
         setReconnecting(false);
-        emit connectionRestored();
+        setState(State::Playing);
+        emitRestoredAfterLoss();
         return;
     }
     if (m_isReconnecting)
         return;
     m_wasPlayingBeforeError = false;
     setStatus(QStringLiteral("已停止"));
+    setState(State::Stopped);
     m_currentFrame = QImage();
+    m_currentPlanes = VideoPlanes();
     update();
 }
 
@@ -285,6 +431,21 @@ void VideoRenderer::play()
         VIDEO_LOG() << "[VideoRenderer] 已经在播放中";
         return;
     }
+    // The settings file is checked as a typed address is.
+    const StreamAddress::Refusal refusal = StreamAddress::parse(m_source).refusal;
+    if (refusal != StreamAddress::Refusal::None) {
+        const QString why = StreamAddress::refusalText(refusal, false);
+        if (m_reconnectTimer->isActive())
+            m_reconnectTimer->stop();
+        stopReconnectAttempt();
+        m_reconnectAttempts = 0;
+        m_slowRetry = false;
+        setReconnecting(false);
+        setStatus(QStringLiteral("错误: ") + why);
+        setState(State::Failed);
+        emit errorOccurred(why);
+        return;
+    }
     if (m_reconnectTimer->isActive())
         m_reconnectTimer->stop();
     stopReconnectAttempt();
@@ -294,8 +455,10 @@ void VideoRenderer::play()
     VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
     m_reconnectAttempts = 0;
-    m_staleFrameKey = 0;
+    m_slowRetry = false;
+    m_lostStream = false;
     setReconnecting(false);
+    setState(State::Connecting);
 
     // The outcome arrives as onOpenFinished(); nothing here waits for it.
     m_openRequest = m_player->openAsync(m_source);
@@ -309,11 +472,13 @@ void VideoRenderer::onOpenFinished(quint64 request, bool ok)
     if (ok) {
         m_player->play();
         setStatus(kPlaying);
+        setState(State::Playing);
         VIDEO_LOG() << "[VideoRenderer] 播放开始成功";
         return;
     }
     setStatus(QStringLiteral("连接失败"));
     VIDEO_LOG() << "[VideoRenderer] 播放开始失败";
+    setState(m_autoReconnect && m_wasPlayingBeforeError ? State::Reconnecting : State::Failed);
     if (m_autoReconnect && m_wasPlayingBeforeError) {
         m_reconnectAttempts = 1;
         setReconnecting(true);
@@ -330,6 +495,7 @@ void VideoRenderer::pause()
     m_player->pause();
     m_health->setActive(false);
     setStatus(QStringLiteral("已暂停"));
+    setState(State::Paused);
     VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
 }
 
@@ -340,6 +506,8 @@ void VideoRenderer::stop()
     m_openRequest = 0;
     m_wasPlayingBeforeError = false;
     m_reconnectAttempts = 0;
+    m_slowRetry = false;
+    m_lostStream = false;
     setReconnecting(false);
     if (m_reconnectTimer->isActive())
         m_reconnectTimer->stop();
@@ -347,8 +515,9 @@ void VideoRenderer::stop()
         m_player->stop();
     m_health->setActive(false);
     m_currentFrame = QImage();
-    m_staleFrameKey = 0;
+    m_currentPlanes = VideoPlanes();
     setStatus(QStringLiteral("已停止"));
+    setState(State::Stopped);
     update();
 }
 
@@ -368,12 +537,6 @@ void VideoRenderer::setTimeout(int timeoutMs)
 {
     if (m_player)
         m_player->setTimeout(timeoutMs);
-}
-
-void VideoRenderer::setFrameInterval(int msec)
-{
-    if (m_player)
-        m_player->setFrameInterval(msec);
 }
 
 void VideoRenderer::setMaxDelay(int maxDelayMs)
@@ -399,16 +562,19 @@ void VideoRenderer::onConnectionLost()
         return;
     }
 
-    m_staleFrameKey = m_currentFrame.isNull() ? 0 : m_currentFrame.cacheKey();
     m_currentFrame = QImage();
+    m_currentPlanes = VideoPlanes();
+    m_lostStream = true;
     update();
     emit connectionLost();
 
     if (!m_autoReconnect) {
         setStatus(QStringLiteral("连接中断"));
+        setState(State::Failed);
         m_wasPlayingBeforeError = false;
         return;
     }
+    setState(State::Reconnecting);
 
     stopReconnectAttempt();
     m_reconnectAttempts = 1;
@@ -439,27 +605,24 @@ void VideoRenderer::reconnect()
     m_openRequest = 0;
     setReconnecting(true);
     m_reconnectAttempts = 0;
+    m_slowRetry = false;
     performReconnect();
 }
 
 void VideoRenderer::performReconnect()
 {
     VIDEO_LOG() << "[VideoRenderer] performReconnect 被调用，尝试次数:" << m_reconnectAttempts;
-    if (m_reconnectAttempts >= m_maxReconnectAttempts) {
-        setStatus(QStringLiteral("重连失败，已达最大重试次数"));
-        setReconnecting(false);
-        m_wasPlayingBeforeError = false;
-        m_reconnectAttempts = 0;
+    if (m_reconnectAttempts >= m_maxReconnectAttempts && !m_slowRetry) {
+        // The maximum was lowered below the attempts already made.
+        startSlowRetry();
         return;
     }
     if (!m_player) {
         setStatus(QStringLiteral("错误: 播放器未初始化"));
         setReconnecting(false);
+        setState(State::Failed);
         return;
     }
-    setStatus(QStringLiteral("重连中... (%1/%2)")
-                  .arg(m_reconnectAttempts + 1)
-                  .arg(m_maxReconnectAttempts));
     stopReconnectAttempt();
 
     auto *attempt = new ReconnectAttempt(m_player, m_source, m_reconnectAttempts, this);
@@ -471,6 +634,11 @@ void VideoRenderer::performReconnect()
             [this, attempt] { onReconnectAttemptFinished(attempt); });
     m_reconnectAttempt = attempt;
     attempt->start();
+    if (m_slowRetry)
+        setStatus(tr("重连中... (每%1秒一次)").arg(kSlowRetryMs / 1000));
+    else
+        setStatus(QStringLiteral("重连中... (%1/%2)").arg(shownAttempt()).arg(m_maxReconnectAttempts));
+    setState(m_slowRetry ? State::RetryingSlowly : State::Reconnecting);
 }
 
 void VideoRenderer::onReconnectSuccess()
@@ -479,23 +647,27 @@ void VideoRenderer::onReconnectSuccess()
     if (m_player)
         m_player->play();
     m_reconnectAttempts = 0;
-    m_staleFrameKey = 0;
+    m_slowRetry = false;
     setReconnecting(false);
     setStatus(QStringLiteral("重连成功"));
-    emit connectionRestored();
+    setState(State::Playing);
+    emitRestoredAfterLoss();
     m_wasPlayingBeforeError = true;
 }
 
 void VideoRenderer::onReconnectFailed()
 {
     VIDEO_LOG() << "[VideoRenderer] 重连失败，尝试次数:" << m_reconnectAttempts;
+    if (m_slowRetry) {
+        startSlowRetry();
+        return;
+    }
     m_reconnectAttempts += 1;
     if (m_reconnectAttempts >= m_maxReconnectAttempts) {
-        setReconnecting(false);
-        setStatus(QStringLiteral("重连失败，已达最大重试次数"));
+        // Said once; the stream may still come back, so the attempts go on
+        // at a slow pace until play(), stop() or reconnect().
         emit errorOccurred(QStringLiteral("重连失败，已达最大重试次数"));
-        m_wasPlayingBeforeError = false;
-        m_reconnectAttempts = 0;
+        startSlowRetry();
         return;
     }
     const int d = m_reconnectInterval;
@@ -504,6 +676,17 @@ void VideoRenderer::onReconnectFailed()
                   .arg(m_reconnectAttempts)
                   .arg(m_maxReconnectAttempts));
     m_reconnectTimer->start(d);
+}
+
+void VideoRenderer::startSlowRetry()
+{
+    m_slowRetry = true;
+    m_reconnectAttempts = m_maxReconnectAttempts;
+    if (!m_isReconnecting)
+        setReconnecting(true);
+    setStatus(tr("重连失败，已达最大重试次数，%1秒后再试...").arg(kSlowRetryMs / 1000));
+    setState(State::RetryingSlowly);
+    m_reconnectTimer->start(kSlowRetryMs);
 }
 
 void VideoRenderer::onReconnectAttemptFinished(ReconnectAttempt *attempt)

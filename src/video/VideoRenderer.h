@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 
 class ReconnectAttempt;
@@ -18,9 +18,9 @@ class QTimer;
 // its decode thread and answers with openFinished.
 //
 // Threading: the item, its slots and its reconnect attempts live on the GUI
-// thread; paint() runs on the scene graph's thread while the GUI thread is
-// blocked in synchronisation. The player's signals arrive queued. No lock.
-class VideoRenderer : public QQuickPaintedItem
+// thread; updatePaintNode() runs on the scene graph's thread while the GUI
+// thread is blocked in synchronisation, and reads the item's fields then. The player's signals arrive queued. No lock.
+class VideoRenderer : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
@@ -31,6 +31,25 @@ class VideoRenderer : public QQuickPaintedItem
     Q_PROPERTY(int maxReconnectAttempts READ maxReconnectAttempts WRITE setMaxReconnectAttempts NOTIFY maxReconnectAttemptsChanged)
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
     Q_PROPERTY(StreamHealth *health READ health CONSTANT)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+
+public:
+    // What the item is doing, for the interface to decide on; `status` is
+    // the text for people.
+    enum class State {
+        Idle,           // never started ("就绪")
+        Connecting,     // play() waits for the open
+        Playing,
+        Paused,
+        Reconnecting,   // waiting for or making one of the counted attempts
+        RetryingSlowly, // the attempts ran out: one more every kSlowRetryMs
+        Stopped,
+        Failed,         // an error shown, or a loss without auto-reconnect
+    };
+    Q_ENUM(State)
+
+    // The pace of attempts once maxReconnectAttempts have failed.
+    static constexpr int kSlowRetryMs = 30000;
 
 signals:
     void sourceChanged();
@@ -43,12 +62,12 @@ signals:
     void connectionLost();
     void connectionRestored();
     void isReconnectingChanged();
+    void stateChanged();
 
 public:
     explicit VideoRenderer(QQuickItem *parent = nullptr);
     ~VideoRenderer() override;
 
-    void paint(QPainter *painter) override;
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
@@ -62,6 +81,16 @@ public:
     void setMaxReconnectAttempts(int attempts);
     bool isReconnecting() const { return m_isReconnecting; }
     int reconnectAttempts() const { return m_reconnectAttempts; }
+    State state() const { return m_state; }
+    // The interval the reconnect timer was armed with, or -1 when no retry
+    // is pending.
+    int pendingRetryInterval() const;
+    // The attempt number both the status and the retry line show.
+    int shownAttempt() const;
+    // Whether pictures come as planes for the GPU (OpenGL) or as RGB images;
+    // on by default where the scene graph uses OpenGL. Off: the CPU converts.
+    void setGpuColourConversion(bool enabled);
+    bool convertsOnGpu() const;
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -70,20 +99,21 @@ public:
     Q_INVOKABLE void setBufferSize(int size);
     Q_INVOKABLE void setRtspTransport(const QString &transport);
     Q_INVOKABLE void setTimeout(int timeoutMs);
-    Q_INVOKABLE void setFrameInterval(int msec);
     Q_INVOKABLE void setMaxDelay(int maxDelayMs);
 
     // Hands the stream's packets, as read, to `sink` (nullptr: to nobody).
     void setPacketSink(std::shared_ptr<PacketSink> sink) { m_player->setPacketSink(std::move(sink)); }
     StreamHealth *health() const { return m_health; }
-    // The newest picture shown, at the stream's full resolution.
-    QImage currentPicture() const { return m_currentFrame; }
+    // The picture on screen as it was decoded (full size), null while none
+    // is shown; FFmpegPlayer::fullSizeImage() makes an image of it.
+    std::shared_ptr<const AVFrame> shownPicture() const;
 
     // The error as the status line shows it (at most 50 characters).
     static QString shortenError(const QString &text);
 
 private slots:
     void onFrameReady(const QImage &frame);
+    void onPlanesReady(const VideoPlanes &planes);
     void onErrorOccurred(FFmpegPlayer::Error error, const QString &text);
     void onPlayingStateChanged(bool playing);
     void onConnectionLost();
@@ -92,17 +122,34 @@ private slots:
     void onReconnectFailed();
     void onOpenFinished(quint64 request, bool ok);
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
     void setStatus(const QString &text);
+    QString overlayKey(const QRectF &area) const;
+    QImage overlayImage(const QRectF &area, qreal dpr) const;
+    void updateTargetArea();
+    void chooseOutput();
+    bool hasPicture() const { return !m_currentFrame.isNull() || !m_currentPlanes.isNull(); }
+    bool takesPictures() const;
+    void pictureArrived();
     void paintStatus(QPainter *painter, const QRectF &area, int statusPoints,
                      int retryPoints) const;
     void setReconnecting(bool reconnecting);
+    void setState(State state);
+    void emitRestoredAfterLoss();
+    void startSlowRetry();
     void stopReconnectAttempt();
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
     FFmpegPlayer *m_player = nullptr;
     StreamHealth *m_health = nullptr;
-    QImage m_currentFrame;
+    QImage m_currentFrame;     // an RGB picture, or
+    VideoPlanes m_currentPlanes; // planes the GPU converts
+    bool m_gpuColourConversion = true;
     QString m_source;
     QString m_status;
     QTimer *m_reconnectTimer = nullptr;
@@ -113,8 +160,8 @@ private:
     bool m_wasPlayingBeforeError = false;
     bool m_isReconnecting = false;
     QPointer<ReconnectAttempt> m_reconnectAttempt; // the running attempt, if any
+    State m_state = State::Idle;
+    bool m_slowRetry = false;   // the counted attempts have run out
+    bool m_lostStream = false;  // a loss or failed start not yet followed by pictures
     quint64 m_openRequest = 0; // the open of play() whose outcome is awaited; 0: none
-    // Picture shown when the stream was lost; the render timer repeats it
-    // until the player is stopped, and a repeat is no sign of recovery.
-    qint64 m_staleFrameKey = 0;
 };

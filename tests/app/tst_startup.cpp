@@ -1,6 +1,10 @@
 #include "PeerProcess.h"
+#include "SocatPair.h"
+
+#include <csignal>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTcpServer>
@@ -59,6 +63,8 @@ private slots:
     void startsAndPublishesController();
     void settingsPlaceAndCommandLine_data();
     void settingsPlaceAndCommandLine();
+    void endedBySignalReleasesThePortLock_data();
+    void endedBySignalReleasesThePortLock();
 };
 
 void TestStartup::brokenDocumentExitsWithMinusOne()
@@ -186,6 +192,44 @@ void TestStartup::settingsPlaceAndCommandLine()
     QFile file(namedFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), namedBefore);
+}
+
+
+void TestStartup::endedBySignalReleasesThePortLock_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// A serial port holds a lock file (LCK..) while open; ended by a signal,
+// the program closes its ports as on a normal close and the lock goes.
+void TestStartup::endedBySignalReleasesThePortLock()
+{
+    QFETCH(int, signal);
+    SocatPair pair;
+    QVERIFY2(pair.start(), qPrintable(pair.errorString()));
+    QString lockPath;
+    for (const QString &dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")}) {
+        if (lockPath.isEmpty() && QFileInfo(dir).isWritable())
+            lockPath = dir + QStringLiteral("/LCK..") + QString(pair.endA()).replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    if (lockPath.isEmpty())
+        QSKIP("no writable lock directory: the port takes no lock file");
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("device_config.ini")), configFor(QStringLiteral("rtsp://127.0.0.1:9/live0"))));
+    QProcess app;
+    PeerProcess::killWithParent(app);
+    app.setWorkingDirectory(dir.path());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(APP_BINARY), {"--connect", "serial:" + pair.endA() + ":115200"});
+    QVERIFY(app.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockPath), 15000);
+    ::kill(pid_t(app.processId()), signal);
+    QVERIFY(app.waitForFinished(10000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(!QFile::exists(lockPath), qPrintable(QString::fromUtf8(app.readAll())));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

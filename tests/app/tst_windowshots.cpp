@@ -75,6 +75,8 @@ void tst_WindowShots::initTestCase()
     QTRY_COMPARE(video->property("playing").toBool(), false);
 
     QVERIFY(m_cmain->connectTCP(QStringLiteral("127.0.0.1"), m_pod.port()));
+    // The connect ends later; the query goes once the link is up.
+    QTRY_VERIFY(m_cmain->isConnected());
     QMetaObject::invokeMethod(m_cmain.get(), "queryVersion");
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().contains(QStringLiteral("-KV41-")), 5000);
     m_window->setProperty("isPodInfoValuesShow", true);

@@ -42,10 +42,15 @@ private slots:
 
 namespace {
 
+// Waits for the attempt just started to connect.
+bool connected(CMain &main)
+{
+    return QTest::qWaitFor([&main] { return main.isConnected(); }, 5000);
+}
+
 ICommunication *link(CMain &main)
 {
-    const auto links = main.findChildren<ICommunication *>(QString(), Qt::FindDirectChildrenOnly);
-    return links.size() == 1 ? links.first() : nullptr;
+    return main.session().link();
 }
 
 struct Pod
@@ -57,7 +62,7 @@ struct Pod
     quint16 port() const { return server.serverPort(); }
     bool accept()
     {
-        if (!server.waitForNewConnection(3000))
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(3000))
             return false;
         peer = server.nextPendingConnection();
         return peer != nullptr;
@@ -106,7 +111,7 @@ void TestCMainConnection::typeSwitching()
         got << args.at(0).toString();
     QCOMPARE(got, announced);
     QCOMPARE(main.connectionType(), finalType);
-    QVERIFY(link(main)); // exactly one link, always
+    QCOMPARE(main.session().findChildren<ICommunication *>().size(), 1); // exactly one link, always
     QCOMPARE(link(main)->communicationType(), finalType);
     // A replaced link is deleted at once.
     QCOMPARE(first.isNull(), linkReplaced);
@@ -122,13 +127,15 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     QSignalSpy errors(&main, &CMain::sbusDataError);
 
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     QCOMPARE(types.count(), 1);
     QCOMPARE(types.at(0).at(0).toString(), QStringLiteral("TCP"));
     QVERIFY(main.isConnected());
     QVERIFY(main.property("isConnected").toBool());
-    // The link's own announcement passes through, then the controller's.
-    QCOMPARE(changes.count(), 2);
+    // Announced once.
+    QCOMPARE(changes.count(), 1);
     for (const auto &args : changes)
         QCOMPARE(args.at(0).toBool(), true);
 
@@ -171,6 +178,7 @@ void TestCMainConnection::tcpConnectAndPeerClose()
     // The same link object serves the next connection.
     QPointer<ICommunication> before = link(main);
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     QCOMPARE(link(main), before.data());
     QCOMPARE(types.count(), 1);
@@ -183,11 +191,22 @@ void TestCMainConnection::tcpRefused()
     QSignalSpy errors(&main, &CMain::sbusDataError);
     QSignalSpy messages(&main, &CMain::messageChanged);
 
-    QVERIFY(!main.connectTCP(QStringLiteral("127.0.0.1"), RefusingPort::reserved()));
+    QSignalSpy finished(&main, &CMain::connectFinished);
+    // The attempt starts, then fails: said once, by its outcome.
+    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), RefusingPort::reserved()));
+    QVERIFY(main.connecting());
+    QCOMPARE(main.linkState(), LinkSession::Connecting);
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(!main.isConnected());
+    QVERIFY(!main.connecting());
+    // A failed connect is no loss: nothing is retried.
+    QCOMPARE(main.linkState(), LinkSession::Disconnected);
+    QCOMPARE(main.reconnectDelayMs(), -1);
     QCOMPARE(errors.count(), 1);
     const QString text = errors.at(0).at(0).toString();
     QVERIFY2(text.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(text));
+    QCOMPARE(finished.at(0).at(1).toString(), text);
     // The link's error becomes the user message too.
     QCOMPARE(messages.count(), 1);
     QCOMPARE(main.message(), text);
@@ -201,6 +220,7 @@ void TestCMainConnection::tcpReplySplitOverReads()
     QVERIFY(pod.listen());
     CMain main;
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     QSignalSpy versions(&main, &CMain::versionChanged);
     QSignalSpy attitude(&main, &CMain::attitudeChanged);
@@ -230,6 +250,7 @@ void TestCMainConnection::disconnectGuard()
     QVERIFY(pod.listen());
     CMain main;
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     QSignalSpy changes(&main, &CMain::connectionChanged);
 
@@ -240,6 +261,7 @@ void TestCMainConnection::disconnectGuard()
 
     // Reconnected at once: a second disconnect within 100 ms is ignored.
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     changes.clear();
     QTest::ignoreMessage(QtDebugMsg, "Already disconnecting, skip");
@@ -284,6 +306,7 @@ void TestCMainConnection::resetConnectionAlwaysAnnounces()
     Pod pod;
     QVERIFY(pod.listen());
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QVERIFY(pod.accept());
     main.resetConnection();
     QVERIFY(!main.isConnected());
@@ -329,10 +352,10 @@ void TestCMainConnection::halfReplyIsForgotten()
     // from an idle link announces no change, so its own clearing counts.
     const bool disconnection = between == QLatin1String("disconnection");
     if (disconnection)
-        QVERIFY(invokeByName(&main, "handleCommunicationConnectionChanged", {true}));
+        emit link(main)->connectionChanged(true);
     QVERIFY(invokeByName(&main, "handleDataReceived", {version.left(5)}));
     if (disconnection) {
-        QVERIFY(invokeByName(&main, "handleCommunicationConnectionChanged", {false}));
+        emit link(main)->connectionChanged(false);
     } else if (between == QLatin1String("reset")) {
         main.resetConnection();
     } else {
@@ -364,6 +387,7 @@ void TestCMainConnection::serialReopenOnAnotherPortStartsClean()
 
     CMain main;
     QVERIFY(main.connectSerial(a.endA()));
+    QVERIFY(connected(main));
     QSignalSpy fromA(link(main), &ICommunication::dataReceived);
     QSignalSpy versions(&main, &CMain::versionChanged);
     const QByteArray version = withSum("EE060B002E0102030405");
@@ -371,7 +395,11 @@ void TestCMainConnection::serialReopenOnAnotherPortStartsClean()
     QVERIFY(podA.waitForBytesWritten(1000));
     QTRY_COMPARE_WITH_TIMEOUT(fromA.count(), 1, 3000);
 
+    // Leaving port A is announced, and forgets what pod A said.
     QVERIFY(main.connectSerial(b.endA()));
+    QVERIFY(!main.isConnected());
+    QVERIFY(connected(main));
+    versions.clear();
     QSignalSpy fromB(link(main), &ICommunication::dataReceived);
     podB.write(version.mid(5));
     QVERIFY(podB.waitForBytesWritten(1000));
@@ -477,7 +505,6 @@ void TestCMainConnection::interfaceProperties()
     // interface flags announce every write.
     const Case cases[] = {
         {"moveSpeed", 128, 0}, {"moveSpeed", 200, 1}, {"moveSpeed", 200, 0},
-        {"languageIndex", 0, 0}, {"languageIndex", 1, 1},
         {"isTracking", false, 1}, {"isTracking", false, 1},
         {"isManualFocus", false, 1}, {"isManualFocus", true, 1},
         {"isEE0A", false, 1}, {"isEE0A", true, 1},
@@ -510,8 +537,9 @@ void TestCMainConnection::serialBurst()
     CMain main;
     QSignalSpy changes(&main, &CMain::connectionChanged);
     QVERIFY(main.connectSerial(pair.endA()));
+    QVERIFY(connected(main));
     QVERIFY(main.isConnected());
-    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.count(), 1);
 
     QSerialPort pod;
     pod.setPortName(pair.endB());
@@ -551,12 +579,14 @@ void TestCMainConnection::serialToTcpClosesThePort()
         QSKIP(qPrintable(pair.errorString()));
     CMain main;
     QVERIFY(main.connectSerial(pair.endA(), 9600));
+    QVERIFY(connected(main));
     QPointer<ICommunication> serial = link(main);
     QSignalSpy types(&main, &CMain::connectionTypeChanged);
 
     Pod pod;
     QVERIFY(pod.listen());
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QVERIFY(connected(main));
     QCOMPARE(types.count(), 1);
     QCOMPARE(types.at(0).at(0).toString(), QStringLiteral("TCP"));
     QVERIFY(serial.isNull());

@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "Invoke.h"
+#include "PodCommands.h"
 #include "PodFrames.h"
 
 #include <QDateTime>
@@ -22,6 +23,7 @@ private slots:
     void timeFrame_data();
     void timeFrame();
     void setTimeUsesTheClock();
+    void everyCommandIsOneOfTheController();
 
 private:
     QByteArray takeReceived(int atLeast);
@@ -37,7 +39,8 @@ void TestCMainFrames::initTestCase()
     QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
     m_main = new CMain(this);
     QVERIFY(m_main->connectTCP(QStringLiteral("127.0.0.1"), m_server.serverPort()));
-    QVERIFY(m_server.waitForNewConnection(3000));
+    QTRY_VERIFY(m_main->isConnected());
+    QVERIFY(m_server.hasPendingConnections() || m_server.waitForNewConnection(3000));
     m_peer = m_server.nextPendingConnection();
     QVERIFY(m_peer);
     connect(m_peer, &QTcpSocket::readyRead, this, [this]() { m_received += m_peer->readAll(); });
@@ -215,6 +218,19 @@ void TestCMainFrames::setTimeUsesTheClock()
                          QTime(frame[6], frame[7], frame[8]));
     QVERIFY2(sent.isValid(), frame.toHex(' ').constData());
     QVERIFY(qAbs(before.secsTo(sent)) <= 2);
+}
+
+// Every row of the command table is a method of the controller, once (a
+// method whose row is missing sends nothing, which frames() shows).
+void TestCMainFrames::everyCommandIsOneOfTheController()
+{
+    QSet<QByteArray> names;
+    for (const PodCommands::Short &row : PodCommands::table()) {
+        QVERIFY2(isInvokable(m_main, row.name), row.name);
+        QVERIFY2(!names.contains(row.name), row.name);
+        names.insert(row.name);
+    }
+    QCOMPARE(names.size(), 64);
 }
 
 QTEST_GUILESS_MAIN(TestCMainFrames)

@@ -1,4 +1,5 @@
 #include "SerialCommunication.h"
+#include "GuiHeartbeat.h"
 #include "LinkLog.h"
 #include "Spies.h"
 #include "SocatPair.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 // The serial link over a real pty pair made by socat: the link opens end A,
@@ -50,7 +52,9 @@ private slots:
     void hangUpIsOneLostConnection();
 
 private:
-    bool openPeer(SocatPair &pair, QSerialPort &peer);
+    static bool openPeer(SocatPair &pair, QSerialPort &peer);
+    // Starts an attempt and waits for its outcome; `reason` gets a failure's.
+    static bool open(SerialCommunication &link, const QString &name, int baud, QString *reason = nullptr);
 
     std::unique_ptr<SocatPair> m_pair;
     std::unique_ptr<SerialCommunication> m_link;
@@ -84,13 +88,31 @@ bool TestSerialCommunication::openPeer(SocatPair &pair, QSerialPort &peer)
     return peer.open(QIODevice::ReadWrite);
 }
 
+bool TestSerialCommunication::open(SerialCommunication &link, const QString &name, int baud, QString *reason)
+{
+    QSignalSpy failed(&link, &ICommunication::connectFailed);
+    if (!link.connectDevice(name, baud))
+        return false;
+    (void)QTest::qWaitFor([&] { return link.isConnected() || !failed.isEmpty(); }, 5000);
+    if (reason && !failed.isEmpty())
+        *reason = failed.first().at(0).toString();
+    return link.isConnected();
+}
+
 void TestSerialCommunication::opensAndAnnounces()
 {
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("串口连接成功: ") + m_pair->endA()));
 
+    // The device is opened aside first: nothing yet, under the open time-out.
     QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), SerialCommunication::OpenTimeoutMs);
+    QCOMPARE(changed.count(), 0);
+    QTRY_VERIFY(m_link->isConnected());
+    QVERIFY(!m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), -1);
     QCOMPARE(states(changed), QList<bool>({true}));
     QCOMPARE(errors.count(), 0);
     QVERIFY(m_link->isConnected());
@@ -128,7 +150,7 @@ void TestSerialCommunication::sentBytesArriveUnchanged()
     QFETCH(QString, logged);
     QSerialPort peer;
     QVERIFY(openPeer(*m_pair, peer));
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
 
     if (!logged.isEmpty())
@@ -161,7 +183,7 @@ void TestSerialCommunication::receivedBytesArriveCompleteAndUnchanged()
     QFETCH(QByteArray, data);
     QSerialPort peer;
     QVERIFY(openPeer(*m_pair, peer));
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
 
     QVERIFY(peer.write(data) == data.size());
@@ -183,6 +205,8 @@ void TestSerialCommunication::openFailure_data()
                                     << QSerialPort::DeviceNotFoundError;
     QTest::newRow("not a tty") << QStringLiteral("plain-file") << true
                                << QSerialPort::UnsupportedOperationError;
+    // A FIFO's open would wait for a writer unless made without waiting.
+    QTest::newRow("fifo") << QStringLiteral("fifo") << true << QSerialPort::UnsupportedOperationError;
 }
 
 void TestSerialCommunication::openFailure()
@@ -193,33 +217,36 @@ void TestSerialCommunication::openFailure()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString portName = dir.filePath(fileName);
-    if (createFile) {
+    if (fileName == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(portName).constData(), 0600), 0);
+    } else if (createFile) {
         QFile file(portName);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
 
-    QVERIFY(!m_link->connectDevice(portName, 115200));
+    GuiHeartbeat heartbeat;
+    heartbeat.start();
+    QString reason;
+    QVERIFY(!open(*m_link, portName, 115200, &reason));
+    qInfo("longest GUI gap while the open failed: %lld ms", heartbeat.longestGapMs());
+    QVERIFY(heartbeat.longestGapMs() < 50);
     QVERIFY(!m_link->isConnected());
     auto *port = m_link->findChild<QSerialPort *>();
     QVERIFY(port);
     QCOMPARE(port->error(), portError);
     QVERIFY(!port->isOpen());
-    // Whatever the port's own notification produced comes first; the link
-    // ends with false and the port's text unchanged.
-    QVERIFY(!changed.isEmpty());
-    QCOMPARE(changed.last().at(0).toBool(), false);
-    QVERIFY(!states(changed).contains(true));
-    // Reported once, with the port's own text: no loss of a line that never opened.
-    QCOMPARE(states(changed), QList<bool>({false}));
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).toString(), port->errorString());
+    // Reported once, as the attempt's failure with the port's text: the
+    // port's own notifications during the open are not a lost connection.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(reason, port->errorString());
 }
 
 void TestSerialCommunication::secondOpenerIsRefused()
 {
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 9600));
+    QVERIFY(open(*m_link, m_pair->endA(), 9600));
     auto *port = m_link->findChild<QSerialPort *>();
     QVERIFY(port);
     const int fd = int(port->handle());
@@ -242,14 +269,15 @@ void TestSerialCommunication::secondOpenerIsRefused()
     for (const QString &name : {target, m_pair->endA()}) {
         SerialCommunication other;
         QSignalSpy errors(&other, &ICommunication::errorOccurred);
-        QVERIFY(!other.connectDevice(name, 115200));
+        QString reason;
+        QVERIFY(!open(other, name, 115200, &reason));
         QVERIFY(!other.isConnected());
         // The first link is untouched by the attempt.
         QVERIFY(m_link->isConnected());
         QCOMPARE(exclusive(), 1);
         QCOMPARE(speed(), speed_t(B9600));
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("串口已被占用"));
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(reason, QStringLiteral("串口已被占用"));
     }
     SerialCommunication third;
     QSerialPort peer;
@@ -260,7 +288,7 @@ void TestSerialCommunication::secondOpenerIsRefused()
 
     // Once the first link closes, the device is free again.
     m_link->disconnectDevice();
-    QVERIFY(third.connectDevice(target, 115200));
+    QVERIFY(open(third, target, 115200));
 }
 
 void TestSerialCommunication::reconnectLeavesOnlySecondPortOpen()
@@ -271,11 +299,11 @@ void TestSerialCommunication::reconnectLeavesOnlySecondPortOpen()
     QVERIFY(openPeer(*m_pair, peer1));
     QVERIFY(openPeer(other, peer2));
 
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy received(m_link.get(), &ICommunication::dataReceived);
     QTest::ignoreMessage(QtDebugMsg, "串口还在打开状态，强制关闭");
-    QVERIFY(m_link->connectDevice(other.endA(), 9600));
+    QVERIFY(open(*m_link, other.endA(), 9600));
     // The silent close of the first port is not announced.
     QCOMPARE(states(changed), QList<bool>({true}));
 
@@ -311,7 +339,7 @@ void TestSerialCommunication::sendWhileClosed()
 {
     QFETCH(QString, before);
     if (!before.isEmpty()) {
-        QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+        QVERIFY(open(*m_link, m_pair->endA(), 115200));
         if (before == QLatin1String("disconnect")) {
             m_link->disconnectDevice();
         } else {
@@ -334,7 +362,7 @@ void TestSerialCommunication::disconnectDeviceAlwaysAnnounces()
     m_link->disconnectDevice(); // closed: still announced
     QCOMPARE(states(changed), QList<bool>({false}));
 
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     QTest::ignoreMessage(QtDebugMsg, "串口已断开");
     m_link->disconnectDevice();
     QCOMPARE(states(changed), QList<bool>({false, true, false}));
@@ -349,7 +377,7 @@ void TestSerialCommunication::otherPortErrorKeepsLinkOpen()
     // leaves the line itself working.
     QSerialPort peer;
     QVERIFY(openPeer(*m_pair, peer));
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     auto *port = m_link->findChild<QSerialPort *>();
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -373,7 +401,7 @@ void TestSerialCommunication::lateLossNotificationsAreNotReported()
 {
     // The port repeats a resource error as the notifications it had queued
     // come in; only the first one is news.
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     auto *port = m_link->findChild<QSerialPort *>();
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
@@ -390,10 +418,10 @@ void TestSerialCommunication::lateLossNotificationsAreNotReported()
     QVERIFY(!errors.at(1).at(0).toString().startsWith(QStringLiteral("串口连接丢失")));
 
     // A new open reports its own failures again.
-    errors.clear();
     QTemporaryDir dir;
-    QVERIFY(!m_link->connectDevice(dir.filePath(QStringLiteral("ttyPOD1")), 115200));
-    QVERIFY(!errors.isEmpty());
+    QString reason;
+    QVERIFY(!open(*m_link, dir.filePath(QStringLiteral("ttyPOD1")), 115200, &reason));
+    QVERIFY(!reason.isEmpty());
 }
 
 void TestSerialCommunication::hangUpIsOneLostConnection_data()
@@ -407,7 +435,7 @@ void TestSerialCommunication::hangUpIsOneLostConnection_data()
 void TestSerialCommunication::hangUpIsOneLostConnection()
 {
     QFETCH(bool, writePending);
-    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(open(*m_link, m_pair->endA(), 115200));
     auto *port = m_link->findChild<QSerialPort *>();
     QSignalSpy portErrors(port, &QSerialPort::errorOccurred);
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);

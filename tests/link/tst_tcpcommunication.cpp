@@ -1,3 +1,4 @@
+#include "GuiHeartbeat.h"
 #include "RefusingPort.h"
 #include "LinkLog.h"
 #include "Spies.h"
@@ -34,6 +35,8 @@ private slots:
     void connectsAndAnnounces();
     void refusedConnectFailsOnce();
     void connectTimeoutLeavesNoAttemptBehind();
+    void disconnectCancelsAnAttempt();
+    void hostNameIsResolvedAside();
     void peerCloseIsReportedOnceWithoutError();
     void sendWritesAndFlushesAtOnce_data();
     void sendWritesAndFlushesAtOnce();
@@ -45,6 +48,15 @@ private slots:
     void destroyingConnectedLinkIsSilent();
 
 private:
+    struct FullListener
+    {
+        int fd = -1;
+        quint16 port = 0;
+        std::vector<std::unique_ptr<QTcpSocket>> fillers;
+        bool start();
+        ~FullListener();
+    };
+
     // Connects m_link to m_server and returns the server's end.
     QTcpSocket *connectLink();
     static quint16 bindLoopback(int fd);
@@ -78,9 +90,35 @@ QTcpSocket *TestTcpCommunication::connectLink()
 {
     if (!m_link->connectDevice(QStringLiteral("127.0.0.1"), m_server->serverPort()))
         return nullptr;
-    if (!m_server->hasPendingConnections() && !m_server->waitForNewConnection(3000))
+    if (!QTest::qWaitFor([this] { return m_link->isConnected() && m_server->hasPendingConnections(); }, 3000))
         return nullptr;
     return m_server->nextPendingConnection();
+}
+
+// A listener that never accepts, its backlog filled: further SYNs are
+// dropped and a connect hangs until the link gives up.
+bool TestTcpCommunication::FullListener::start()
+{
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    port = fd >= 0 ? bindLoopback(fd) : 0;
+    if (port == 0 || ::listen(fd, 0) != 0)
+        return false;
+    for (int i = 0; i < 16; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        const bool connected = s->waitForConnected(200);
+        fillers.push_back(std::move(s));
+        if (!connected)
+            return true;
+    }
+    return false;
+}
+
+TestTcpCommunication::FullListener::~FullListener()
+{
+    fillers.clear();
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // Binds fd to a free loopback port and returns it, 0 on failure.
@@ -109,9 +147,11 @@ void TestTcpCommunication::connectsAndAnnounces()
 
     QVERIFY(m_link->isConnected());
     QCOMPARE(m_link->communicationType(), QStringLiteral("TCP"));
-    // Connecting closes any earlier connection first; then the socket's own
-    // notification (inside the wait) and connectDevice each announce it.
-    QCOMPARE(states(changed), QList<bool>({false, true, true}));
+    // Connecting closes any earlier connection first, then announces the
+    // new one once.
+    QCOMPARE(states(changed), QList<bool>({false, true}));
+    QVERIFY(!m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), -1);
     QCOMPARE(errors.count(), 0);
 
     auto *socket = m_link->findChild<QTcpSocket *>();
@@ -127,56 +167,94 @@ void TestTcpCommunication::refusedConnectFailsOnce()
 
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
-    QVERIFY(clock.elapsed() < 3500);
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), TCPCommunication::ConnectTimeoutMs);
+    QVERIFY(failed.wait(3000));
 
     QVERIFY(!m_link->isConnected());
+    QVERIFY(!m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), -1);
     QCOMPARE(states(changed), QList<bool>({false}));
-    QCOMPARE(errors.count(), 1);
+    QTest::qWait(20);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(errors.count(), 0);
     auto *socket = m_link->findChild<QTcpSocket *>();
     QVERIFY(socket);
-    QCOMPARE(errors.at(0).at(0).toString(), socket->errorString());
     QCOMPARE(socket->error(), QAbstractSocket::ConnectionRefusedError);
+    QCOMPARE(failed.at(0).at(0).toString(), socket->errorString());
 }
 
 void TestTcpCommunication::connectTimeoutLeavesNoAttemptBehind()
 {
-    // A listener that never accepts, its backlog filled: further SYNs are
-    // dropped and a connect hangs until the link gives up.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    const quint16 port = bindLoopback(fd);
-    QVERIFY(port != 0);
-    QCOMPARE(::listen(fd, 0), 0);
-
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    for (int i = 0; i < 16; ++i) {
-        auto s = std::make_unique<QTcpSocket>();
-        s->connectToHost(QHostAddress::LocalHost, port);
-        const bool connected = s->waitForConnected(200);
-        fillers.push_back(std::move(s));
-        if (!connected)
-            break;
-    }
-    if (fillers.back()->state() == QAbstractSocket::ConnectedState)
+    FullListener listener;
+    if (!listener.start())
         QSKIP("the listen backlog could not be filled");
+    const quint16 port = listener.port;
 
     QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
     QSignalSpy errors(m_link.get(), &ICommunication::errorOccurred);
-    QVERIFY(!m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(QStringLiteral("127.0.0.1"), port));
+    QCOMPARE(m_link->armedTimeoutMs(), TCPCommunication::ConnectTimeoutMs);
 
+    // The caller's thread goes on meanwhile: a 10 ms heartbeat keeps time.
+    GuiHeartbeat heartbeat;
+    heartbeat.start();
+    QVERIFY(failed.wait(6000));
+    qInfo("heartbeat during a connect that is never answered: longest gap %lld ms", heartbeat.longestGapMs());
+    QVERIFY(heartbeat.longestGapMs() < 50);
+
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Socket operation timed out"));
     QCOMPARE(states(changed), QList<bool>({false}));
-    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.count(), 0);
     auto *socket = m_link->findChild<QTcpSocket *>();
     QVERIFY(socket);
-    QCOMPARE(socket->error(), QAbstractSocket::SocketTimeoutError);
-    QCOMPARE(errors.at(0).at(0).toString(), socket->errorString());
     // No attempt goes on that could announce a connection after the failure.
     QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(!m_link->isConnected());
+    QTest::qWait(100);
+    QVERIFY(!m_link->isConnected());
+    QCOMPARE(changed.count(), 1);
+}
+
+// A second press while connecting: the attempt ends without a word, and
+// nothing of it comes later.
+void TestTcpCommunication::disconnectCancelsAnAttempt()
+{
+    FullListener listener;
+    if (!listener.start())
+        QSKIP("the listen backlog could not be filled");
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(QStringLiteral("127.0.0.1"), listener.port));
+    QVERIFY(m_link->isConnecting());
+    m_link->disconnectDevice();
+    QVERIFY(!m_link->isConnecting());
+    QCOMPARE(m_link->armedTimeoutMs(), -1);
+    listener.fillers.clear(); // the backlog frees up: a live attempt would now connect
+    QTest::qWait(300);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(states(changed), QList<bool>({false, false}));
+    QVERIFY(!m_link->isConnected());
+
+    // The link serves the next attempt.
+    QVERIFY(connectLink());
+}
+
+// A name is resolved off the caller's thread under the lookup time-out;
+// "localhost" comes from the hosts file, so nothing leaves the machine.
+void TestTcpCommunication::hostNameIsResolvedAside()
+{
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QVERIFY(m_link->connectDevice(QStringLiteral("localhost"), m_server->serverPort()));
+    QCOMPARE(m_link->armedTimeoutMs(), TCPCommunication::LookupTimeoutMs);
+    // An IPv6 ::1 tried first is refused; the IPv4 address then serves.
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->isConnected(), 5000);
+    QCOMPARE(states(changed), QList<bool>({false, true}));
+    QCOMPARE(m_link->armedTimeoutMs(), -1);
 }
 
 void TestTcpCommunication::peerCloseIsReportedOnceWithoutError()

@@ -50,7 +50,6 @@ QtObject {
     property bool isTracking: false
     property bool isManualFocus: false
     property int moveSpeed: 0
-    property int languageIndex: 0
     property int upgradeProgress: 0
     property string kvnIPAddress: ""
     property string kvnGateWay: ""
@@ -72,7 +71,7 @@ QtObject {
     property int sbusOsdIndex: 0
 
     signal connectionChanged(bool connected)
-    signal sbusDataReady(var data)
+    signal connectFinished(bool ok, string reason)
     signal sbusDataError(string error)
     signal attitudeChanged()
     signal statusChanged()
@@ -90,8 +89,9 @@ QtObject {
     onVersionnoChanged: versionChanged()
 
     function setConnectionType(type) { record("setConnectionType", arguments); connectionType = type }
-    function connectSerial(portName, baudRate) { record("connectSerial", arguments); return connectResult }
-    function connectTCP(address, port) { record("connectTCP", arguments); return connectResult }
+    // The attempt starts and, here at once, ends with connectResult.
+    function connectSerial(portName, baudRate) { record("connectSerial", arguments); connectFinished(connectResult, ""); return true }
+    function connectTCP(address, port) { record("connectTCP", arguments); connectFinished(connectResult, ""); return true }
     function disconnect() { record("disconnect", arguments) }
     function getAvailablePorts() { record("getAvailablePorts", arguments); return availablePorts }
     function resetConnection() { record("resetConnection", arguments) }

@@ -1,5 +1,6 @@
 #include "CMain.h"
 #include "PodsimProcess.h"
+#include "QmlTypes.h"
 #include "QuickItems.h"
 
 #include <QDir>
@@ -40,6 +41,8 @@ void tst_DrawerPod::initTestCase()
                          QStringLiteral("--model"), QStringLiteral("KVN")}));
     QVERIFY(QDir::setCurrent(m_dir.path()));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The pages use the program's own types (the stream address rule).
+    registerQmlTypes();
 
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();

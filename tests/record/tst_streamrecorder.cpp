@@ -6,10 +6,10 @@
 // that is not permitted the full disk is a file size limit (RLIMIT_FSIZE).
 #include "CMain.h"
 #include "FileProbe.h"
-#include "KeyPicture.h"
 #include "PacketTimeline.h"
 #include "PodsimProcess.h"
 #include "RtspServer.h"
+#include "StreamHealth.h"
 #include "StreamRecorder.h"
 #include "TelemetryLog.h"
 #include "UdpTsSender.h"
@@ -89,6 +89,22 @@ QStringList filesIn(const QString &folder, const QString &pattern)
     return out;
 }
 
+// The mean difference of the colour channels of two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); row += 4) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); col += 4)
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col]))
+                   + qAbs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return double(sum) / (3.0 * (x.height() / 4) * (x.width() / 4));
+}
+
 // The pictures per second the senders produce.
 constexpr int kFps = 25;
 
@@ -99,8 +115,6 @@ class tst_StreamRecorder : public QObject
     Q_OBJECT
 
 private slots:
-    void keyPicture_data();
-    void keyPicture();
     void timeline_data();
     void timeline();
     void names_data();
@@ -127,34 +141,6 @@ private:
     bool startRecording(VideoRenderer &video, StreamRecorder &recorder, const QString &url,
                         const QString &folder);
 };
-
-void tst_StreamRecorder::keyPicture_data()
-{
-    QTest::addColumn<int>("codec");
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<bool>("key");
-    const int h264 = int(KeyPicture::Codec::H264), h265 = int(KeyPicture::Codec::H265);
-    QTest::newRow("h264 sps pps idr") << h264 << QByteArray::fromHex("00000001674d00 00000001688e 0000000165b8") << true;
-    QTest::newRow("h264 idr, 3-byte code") << h264 << QByteArray::fromHex("00000165b800") << true;
-    QTest::newRow("h264 non-idr slice") << h264 << QByteArray::fromHex("00000001419a00") << false;
-    QTest::newRow("h264 sei then slice") << h264 << QByteArray::fromHex("0000000106050000000141") << false;
-    QTest::newRow("h264 start code cut off") << h264 << QByteArray::fromHex("000001") << false;
-    QTest::newRow("h264 no start code") << h264 << QByteArray::fromHex("65b8000065") << false;
-    QTest::newRow("h264 empty") << h264 << QByteArray() << false;
-    QTest::newRow("h265 vps sps pps idr_w_radl") << h265 << QByteArray::fromHex("0000000140010c 0000000142010c 000000014401c0 000000012601af") << true;
-    QTest::newRow("h265 cra") << h265 << QByteArray::fromHex("000000012a01af") << true;
-    QTest::newRow("h265 trail_r") << h265 << QByteArray::fromHex("000000010201d0") << false;
-    QTest::newRow("h265 h264-idr byte is trail") << h265 << QByteArray::fromHex("0000000165b8") << false;
-    QTest::newRow("other codec") << int(KeyPicture::Codec::Other) << QByteArray::fromHex("0000000165b8") << false;
-}
-
-void tst_StreamRecorder::keyPicture()
-{
-    QFETCH(int, codec);
-    QFETCH(QByteArray, data);
-    QFETCH(bool, key);
-    QCOMPARE(KeyPicture::startsKeyPicture(KeyPicture::Codec(codec), data), key);
-}
 
 void tst_StreamRecorder::timeline_data()
 {
@@ -459,8 +445,8 @@ void tst_StreamRecorder::fullDiskStopsCleanly()
     QVERIFY(!recorder.isRecording());
     // Nothing else is disturbed: the picture keeps coming.
     QVERIFY(video.isPlaying());
-    const qint64 before = video.currentPicture().cacheKey();
-    QTRY_VERIFY(video.currentPicture().cacheKey() != before);
+    const qint64 before = video.health()->picturesShown();
+    QTRY_VERIFY(video.health()->picturesShown() > before + 5);
     // What was written plays.
     const FileProbe::Result r = FileProbe::probe(recorder.fileName());
     QVERIFY2(r.ptsMs.size() > kFps, qPrintable(r.error));
@@ -510,7 +496,7 @@ void tst_StreamRecorder::unwritableFolder()
     QCOMPARE(int(recorder.failure()), int(StreamRecorder::FolderNotWritable));
     QVERIFY(recorder.failureDetail().contains(folder));
     QVERIFY(!recorder.isRecording());
-    QTRY_VERIFY_WITH_TIMEOUT(video.isPlaying() && !video.currentPicture().isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(video.isPlaying() && video.health()->picturesShown() > 0, 20000);
     if (kind != QLatin1String("file"))
         umount(folder.toLocal8Bit().constData());
 }
@@ -615,7 +601,7 @@ void tst_StreamRecorder::snapshot()
     QVERIFY(!recorder.snapshot()); // nothing on screen yet
     video.setSource(source.url);
     video.play();
-    QTRY_VERIFY_WITH_TIMEOUT(!video.currentPicture().isNull(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(video.health()->picturesShown() > 0, 20000);
     PodReplies::Telemetry t;
     t.yaw = 12.5;
     t.pitch = -30.25;
@@ -624,7 +610,7 @@ void tst_StreamRecorder::snapshot()
     recorder.addTelemetry(t);
     QSignalSpy saved(&recorder, &StreamRecorder::snapshotSaved);
     QSignalSpy failed(&recorder, &StreamRecorder::snapshotFailed);
-    const QImage shown = video.currentPicture();
+    const QImage shown = FFmpegPlayer::fullSizeImage(video.shownPicture().get());
     QVERIFY(recorder.snapshot());
     QTRY_COMPARE(saved.size() + failed.size(), 1);
     if (!writable) {
@@ -634,7 +620,10 @@ void tst_StreamRecorder::snapshot()
     const QString path = saved.first().first().toString();
     const QImage png(path);
     QCOMPARE(png.size(), QSize(640, 360));
-    QCOMPARE(png.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    // The picture on screen then, or the one after it: the test picture
+    // moves little in 40 ms.
+    QCOMPARE(shown.size(), png.size());
+    QVERIFY(meanDifference(png, shown) < 8);
     QFile json(path.chopped(4) + QStringLiteral(".json"));
     QVERIFY(json.open(QIODevice::ReadOnly));
     const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();

@@ -30,6 +30,8 @@ public:
     // Waits until `text` appears in the output.
     bool waitForOutput(const QString &text, int timeoutMs = 10000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // For signals a test sends it (stop, continue).
+    qint64 processId() const { return m_process.processId(); }
     void kill();
 
 private:

@@ -25,6 +25,7 @@ void TestPodsimController::overTcp()
              qPrintable(pod.output()));
     CMain main;
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QTRY_VERIFY(main.isConnected());
     QVERIFY(main.isConnected());
 
     QSignalSpy version(&main, &CMain::versionChanged);
@@ -80,6 +81,7 @@ void TestPodsimController::configurationRoundTrips()
              qPrintable(pod.output()));
     CMain main;
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
+    QTRY_VERIFY(main.isConnected());
 
     QSignalSpy version(&main, &CMain::versionChanged);
     main.queryVersion();
@@ -127,6 +129,7 @@ void TestPodsimController::overSerial()
              qPrintable(pod.output() + pod.errorOutput()));
     CMain main;
     QVERIFY(main.connectSerial(pair.endB(), 115200));
+    QTRY_VERIFY(main.isConnected());
 
     QSignalSpy version(&main, &CMain::versionChanged);
     // One question, one answer, although the line also carries telemetry.

@@ -8,11 +8,17 @@
 
 #include "FuzzChecks.h"
 #include "OnlineRelayMachine.h"
-#include "RelayWire.h"
+#include "PeerWire.h"
 
 #include <cstdint>
 
 namespace {
+
+// A record as the upgrade server's client hands it on.
+NetPacket packetOf(const QByteArray &record)
+{
+    return NetPacket::wrap(record.mid(8));
+}
 
 using FuzzChecks::check;
 using Machine = OnlineRelayMachine;
@@ -67,16 +73,16 @@ struct Run
 // many for the 16-bit count (built once: it is 7.6 MB), or too short.
 NetPacket answerPacket(Reader &in)
 {
-    static const NetPacket tooLarge = RelayWire::packetOf(
-        RelayWire::record(0x4001, QByteArray(16 + 64 + (Machine::MaxChunks * Machine::ChunkSize) + 1, 'L')));
+    static const NetPacket tooLarge = packetOf(
+        PeerWire::record(0x4001, QByteArray(16 + 64 + (Machine::MaxChunks * Machine::ChunkSize) + 1, 'L')));
     const int pick = in.next();
     if (pick == 255)
         return tooLarge;
     if (pick == 254)
-        return RelayWire::packetOf(RelayWire::record(0x4001, QByteArray(in.next() % 84, 'h')));
+        return packetOf(PeerWire::record(0x4001, QByteArray(in.next() % 84, 'h')));
     const int size = (pick * 7 + in.next()) % 1400;
     const QByteArray body = QByteArray(16, 'U') + QByteArray(64, 'S') + QByteArray(size, char(pick));
-    return RelayWire::packetOf(RelayWire::record(0x4001, body));
+    return packetOf(PeerWire::record(0x4001, body));
 }
 
 void Run::op(Reader &in)
@@ -89,18 +95,18 @@ void Run::op(Reader &in)
         const quint16 idx = in.next();
         const int n = in.next() % 4;
         const QByteArray data = n == 0 ? QByteArray("0123456789ABCDEF") : in.take(n * 5);
-        serial(RelayWire::commandWire(func, 1, idx, data));
+        serial(PeerWire::commandWire(func, 1, idx, data));
         break;
     }
-    case 2: serial(RelayWire::responseWire(in.next(), in.next() % 4 == 3 ? 0xFF : in.next() % 3)); break;
-    case 3: serial(RelayWire::responseWire(RelayWire::indexOf(lastCommand), 0)); break;
+    case 2: serial(PeerWire::responseWire(in.next(), in.next() % 4 == 3 ? 0xFF : in.next() % 3)); break;
+    case 3: serial(PeerWire::responseWire(PeerWire::indexOf(lastCommand), 0)); break;
     case 4: take(machine.serverConnected(now)); break;
     case 5: take(machine.serverConnectFailed(now)); break;
     case 6: take(machine.serverDisconnected(now)); break;
     case 7: take(machine.serverPacket(now, answerPacket(in))); break;
     case 8: {
         const quint32 codes[] = {0x80000001u, 0x4001u, 1u, 0xFFFFFFFFu};
-        take(machine.serverPacket(now, RelayWire::packetOf(RelayWire::record(codes[in.next() % 4], in.take(in.next() % 8)))));
+        take(machine.serverPacket(now, packetOf(PeerWire::record(codes[in.next() % 4], in.take(in.next() % 8)))));
         break;
     }
     case 9: now += qint64(in.next()) * 64; take(machine.timeout(now)); break;

@@ -72,11 +72,15 @@ void TestCMainOnlineUpdate::noBootloaderPort()
     writeConfig("[Update]\nserverAddress=127.0.0.1\n");
     CMain controller;
     QSignalSpy progress(&controller, &CMain::upgradeProgressChanged);
+    QSignalSpy finished(&controller, &CMain::upgradeFinished);
     QMetaObject::invokeMethod(&controller, "beginUpdate");
     if (controller.message().startsWith(QStringLiteral("使用端口:")))
         QSKIP("a real bootloader is plugged in");
     QCOMPARE(controller.message(), QStringLiteral("错误：未找到目标设备，请检查设备是否连接"));
     QCOMPARE(progress.size(), 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{QStringLiteral("online"), false}));
+    QCOMPARE(controller.upgradeRunning(), QString());
 }
 
 void TestCMainOnlineUpdate::updateThenComplete()
@@ -85,12 +89,18 @@ void TestCMainOnlineUpdate::updateThenComplete()
     CMain controller;
     QSignalSpy messages(&controller, &CMain::messageChanged);
     QSignalSpy progress(&controller, &CMain::upgradeProgressChanged);
+    QSignalSpy finished(&controller, &CMain::upgradeFinished);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(QMetaObject::invokeMethod(&controller, "beginUpdate"));
     // The window stays responsive: nothing waits for the server or the pod.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(controller.upgradeRunning(), QStringLiteral("online"));
     QTRY_COMPARE_WITH_TIMEOUT(controller.upgradeProgress(), 101, 20000);
+    // 101 is the last chunk queued; the end is the bootloader's answer to it, told by a signal.
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{QStringLiteral("online"), true}));
+    QCOMPARE(controller.upgradeRunning(), QString());
     QCOMPARE(texts(messages).first(), QStringLiteral("使用端口:") + m_peers->pair.endA());
     QVERIFY(texts(messages).contains(QStringLiteral("串口 %1 客户端收到服务器应答").arg(m_peers->pair.endA())));
     QCOMPARE(progress.first().at(0).toInt(), 1);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void init();
     void cleanup();
     void wholeUpdateThroughTheController();
+    void tcpPodLinkIsLeftAlone();
     void noHandshakeAnswerConfigured();
     void sameFailureTwiceIsShownTwice();
 
@@ -87,17 +90,47 @@ void TestCMainSerialUpdate::wholeUpdateThroughTheController()
     CMain cMain;
     // A serial pod link on the update's port: it lets go before the update opens it.
     QVERIFY(cMain.connectSerial(m_pair->endA(), 115200));
+    QTRY_VERIFY(cMain.isConnected());
     QVERIFY(cMain.isConnected());
     QSignalSpy progress(&cMain, &CMain::upgradeProgressChanged);
     QSignalSpy messages(&cMain, &CMain::messageChanged);
+    QSignalSpy finished(&cMain, &CMain::upgradeFinished);
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, path);
-    QTRY_COMPARE_WITH_TIMEOUT(cMain.upgradeProgress(), 100, 20000);
+    QCOMPARE(cMain.upgradeRunning(), QStringLiteral("serial"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.first(), (QVariantList{QStringLiteral("serial"), true}));
+    QCOMPARE(cMain.upgradeRunning(), QString());
+    QCOMPARE(cMain.upgradeProgress(), 100);
     QVERIFY(!cMain.isConnected());
     QCOMPARE(cMain.message(), QStringLiteral("Transfer complete successfully!"));
     QCOMPARE(progress.at(progress.count() - 2).at(0).toInt(), 90);
     QFile file(received);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), image);
+}
+
+// The pod on TCP and the bootloader on a serial port: the update does not
+// touch the TCP link, which stays open the whole time.
+void TestCMainSerialUpdate::tcpPodLinkIsLeftAlone()
+{
+    writeFile(QStringLiteral("device_config.ini"), "[Update]\nhandshakeAnswer=" + Answer + "\n");
+    const QString path = writeFile(QStringLiteral("fw.bin"), QByteArray(3000, 'f'));
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(startSim(sim));
+    QTcpServer pod;
+    QVERIFY(pod.listen(QHostAddress::LocalHost));
+    CMain cMain;
+    QVERIFY(cMain.connectTCP(QStringLiteral("127.0.0.1"), pod.serverPort()));
+    QVERIFY(pod.waitForNewConnection(5000));
+    QTcpSocket *link = pod.nextPendingConnection();
+    QTRY_VERIFY(cMain.isConnected());
+    QSignalSpy connection(&cMain, &CMain::connectionChanged);
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, path);
+    QTRY_COMPARE_WITH_TIMEOUT(cMain.upgradeProgress(), 100, 20000);
+    QCOMPARE(cMain.message(), QStringLiteral("Transfer complete successfully!"));
+    QVERIFY(cMain.isConnected());
+    QCOMPARE(connection.count(), 0);
+    QCOMPARE(link->state(), QAbstractSocket::ConnectedState);
 }
 
 void TestCMainSerialUpdate::noHandshakeAnswerConfigured()
@@ -118,8 +151,10 @@ void TestCMainSerialUpdate::sameFailureTwiceIsShownTwice()
     QSignalSpy messages(&cMain, &CMain::messageChanged);
     const QString missing = m_dir.filePath(QStringLiteral("missing.bin"));
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
+    QTRY_COMPARE(messages.count(), 1);
+    QCOMPARE(cMain.upgradeRunning(), QString()); // a refused file ends the update it began
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
-    QCOMPARE(messages.count(), 2);
+    QTRY_COMPARE(messages.count(), 2);
     QVERIFY(cMain.message().startsWith(QStringLiteral("Transfer Abort: Cannot open firmware file")));
 }
 

@@ -5,7 +5,7 @@
 // own framing, so a wrong byte in the program's cannot pass.
 
 #include "OnlineRelayMachine.h"
-#include "RelayWire.h"
+#include "PeerWire.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -15,9 +15,15 @@ using Output = OnlineRelayMachine::Output;
 
 namespace {
 
-using RelayWire::commandWire;
-using RelayWire::record;
-using RelayWire::responseWire;
+// A record as the upgrade server's client hands it on.
+NetPacket packetOf(const QByteArray &record)
+{
+    return NetPacket::wrap(record.mid(8));
+}
+
+using PeerWire::commandWire;
+using PeerWire::record;
+using PeerWire::responseWire;
 
 QByteArray imageOf(int size)
 {
@@ -26,8 +32,6 @@ QByteArray imageOf(int size)
         image[i] = char(i * 7 + 3);
     return image;
 }
-
-using RelayWire::packetOf;
 
 const QByteArray Uid("0123456789ABCDEF");
 
@@ -52,7 +56,7 @@ struct Drive
                 all.append(o);
         }
     }
-    quint16 lastIndex() const { return RelayWire::indexOf(lastWire); }
+    quint16 lastIndex() const { return PeerWire::indexOf(lastWire); }
     void serial(const QByteArray &bytes) { take(machine.serialData(now, bytes)); }
     void answer(int imageSize)
     {

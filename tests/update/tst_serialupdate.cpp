@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The serial update over a real pty pair against the bootloader simulator
 // (and, for bad input, against the test holding the other end itself).
 class TestSerialUpdate : public QObject
@@ -295,11 +297,10 @@ void TestSerialUpdate::silenceWithTheRealWait()
     QVERIFY(sim.start(simArgsFor(m_pair->endB(), QStringList{QStringLiteral("--answer"), Answer, QStringLiteral("--silent"), QStringLiteral("boot")}), QStringLiteral("ready on")));
     SerialFirmwareUpdate update;
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
-    QElapsedTimer clock;
-    clock.start();
     update.start(m_pair->endA(), Baud, path, Answer);
+    // The wait for "NEWBOOT" is 6 s, armed once the restart command is written.
+    QTRY_COMPARE(update.waitMs(), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 10000);
-    QVERIFY2(clock.elapsed() >= 5500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Transfer Abort: Timeout: waiting for 'NEWBOOT'"));
 }
 
@@ -352,7 +353,15 @@ void TestSerialUpdate::refusals_data()
     QTest::newRow("missing file") << QStringLiteral("missing.bin") << QByteArray() << false << Answer
                                   << QStringLiteral("^Transfer Abort: Cannot open firmware file .*missing.bin: .+");
     QTest::newRow("a directory") << QStringLiteral("adir") << QByteArray() << false << Answer
-                                 << QStringLiteral("^Transfer Abort: Cannot (open|read) firmware file .*adir: .+");
+                                 << QStringLiteral("^Transfer Abort: Not a regular file \\(a directory\\): .*adir$");
+    // Only regular files: /dev/zero would be read without end, a FIFO's open
+    // would wait for a writer.
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << QByteArray() << false << Answer
+                               << QStringLiteral("^Transfer Abort: Not a regular file \\(a device\\): /dev/zero$");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QByteArray() << false << Answer
+                            << QStringLiteral("^Transfer Abort: Not a regular file \\(a FIFO\\): .*fifo$");
+    QTest::newRow("one byte over 64 MiB, counted while read") << QStringLiteral("big.bin") << QByteArray() << false << Answer
+                            << QStringLiteral("^Transfer Abort: File is too large \\(more than 67108864 bytes\\)$");
     QTest::newRow("empty file") << QStringLiteral("empty.bin") << QByteArray("") << false << Answer
                                 << QStringLiteral("^Transfer Abort: File is empty$");
     QTest::newRow("name too long") << QString(126, QLatin1Char('n')) << QByteArray("1234") << false << Answer
@@ -375,8 +384,14 @@ void TestSerialUpdate::refusals()
     if (!file.isEmpty()) {
         path = m_dir.filePath(file);
         QFile::remove(path);
-        if (file == QStringLiteral("adir"))
+        if (file.startsWith(QLatin1Char('/')))
+            path = file;
+        else if (file == QStringLiteral("adir"))
             QVERIFY(QDir(m_dir.path()).mkpath(file));
+        else if (file == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (file == QStringLiteral("big.bin"))
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly) && QFile::resize(path, SerialUpdateMachine::MaxFirmwareSize + 1));
         else if (!data.isNull())
             QVERIFY(!writeFirmware(file, data).isEmpty());
     }
@@ -386,7 +401,7 @@ void TestSerialUpdate::refusals()
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
     update.start(badPort ? m_dir.filePath(QStringLiteral("nosuchtty")) : m_pair->endA(), Baud, path, answer);
-    QCOMPARE(messages.count(), 1);
+    QTRY_COMPARE(messages.count(), 1);
     const QString text = messages.at(0).at(0).toString();
     QVERIFY2(QRegularExpression(message).match(text).hasMatch(), qPrintable(text));
     QVERIFY(!update.isRunning());

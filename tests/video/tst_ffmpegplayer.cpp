@@ -1,6 +1,7 @@
 // FFmpegPlayer against real peers: the ffmpeg CLI sending UDP MPEG-TS,
 // GStreamer's RTSP server, a silent TCP listener and hand-made bad input.
 #include "BareDecode.h"
+#include "FfmpegLog.h"
 #include "FFmpegPlayer.h"
 #include "LogCapture.h"
 #include "RefusingPort.h"
@@ -203,6 +204,38 @@ QStringList decodedPictures(const QString &path, bool wholePictures)
     return out;
 }
 
+// The checksum of a picture as the player converts it: BGRA bytes of every
+// row. Cheap, so that taking it leaves the receiving thread free.
+QByteArray rowsChecksum(const uchar *bits, qsizetype stride, int width, int height)
+{
+    size_t h = 0;
+    for (int y = 0; y < height; ++y)
+        h = qHashBits(bits + y * stride, size_t(width) * 4, h);
+    return QByteArray::number(quint64(h), 16);
+}
+
+// Every picture of a file decoded with plain libav and normal parsing,
+// converted as the player converts it, as checksums.
+QList<QByteArray> convertedPictures(const QString &path)
+{
+    QList<QByteArray> out;
+    SwsContext *sws = nullptr;
+    QImage rgb;
+    BareDecode::run(path.toUtf8(), {}, [&](const AVFrame *f) {
+        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width,
+                                   f->height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
+                                   nullptr, nullptr);
+        if (rgb.size() != QSize(f->width, f->height))
+            rgb = QImage(f->width, f->height, QImage::Format_RGB32);
+        uint8_t *dst[4] = {rgb.bits(), nullptr, nullptr, nullptr};
+        const int stride[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
+        __real_sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+        out << rowsChecksum(rgb.constBits(), rgb.bytesPerLine(), rgb.width(), rgb.height());
+    });
+    sws_freeContext(sws);
+    return out;
+}
+
 } // namespace
 
 class tst_FFmpegPlayer : public QObject
@@ -227,6 +260,9 @@ private slots:
 
     void decodeOutlivesTheOpenBudget();
     void pictureSizeChangeRebuildsTheConverter();
+    void convertedSize_data();
+    void convertedSize();
+    void targetAreaScalesTheConversion();
     void noPictureOfAnEndedStream_data();
     void noPictureOfAnEndedStream();
     void secondUdpProbeFindsTheVideo();
@@ -240,6 +276,8 @@ private slots:
     void schemeIsLowerCasedOnlyWhenItIsOne();
     void wholePicturesComeOutUnchanged_data();
     void wholePicturesComeOutUnchanged();
+    void largePicturesArriveWhole_data();
+    void largePicturesArriveWhole();
     void logLinesCarryNoQuotes();
     void stopWhileReadBlocked_data();
     void stopWhileReadBlocked();
@@ -289,11 +327,11 @@ void tst_FFmpegPlayer::optionTable_data()
     const QString rtspDefaults =
         QStringLiteral("rtsp_transport=udp;%1=3000000;buffer_size=1572864;max_delay=10000;"
                        "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
-                       "analyzeduration=500000;framedrop=1")
+                       "analyzeduration=500000;framedrop=1;protocol_whitelist=rtsp,rtp,udp,tcp")
             .arg(t);
     const QString udpFixed =
         QStringLiteral("buffer_size=8192000;rcvbuf=16777216;timeout=10000000;reuse=1;"
-                       "probesize=10000000;analyzeduration=5000000");
+                       "probesize=10000000;analyzeduration=5000000;protocol_whitelist=udp");
 
     QTest::newRow("rtsp defaults") << "rtsp://127.0.0.1:8554/live0" << 1572864 << "udp"
                                    << 3000000 << 10000 << rtspDefaults;
@@ -305,7 +343,7 @@ void tst_FFmpegPlayer::optionTable_data()
         << "rtsp://127.0.0.1/x" << 65536 << "tcp" << 500000 << 0
         << QStringLiteral("rtsp_transport=tcp;%1=500000;buffer_size=65536;max_delay=0;"
                           "fflags=nobuffer;flags=low_delay;avioflags=direct;probesize=5000000;"
-                          "analyzeduration=500000;framedrop=1")
+                          "analyzeduration=500000;framedrop=1;protocol_whitelist=rtsp,rtp,udp,tcp")
                .arg(t);
     QTest::newRow("udp ignores tunables") << "udp://127.0.0.1:5000" << 1 << "tcp" << 1 << 1
                                           << udpFixed;
@@ -314,13 +352,13 @@ void tst_FFmpegPlayer::optionTable_data()
     QTest::newRow("udp mixed case") << "uDp://127.0.0.1:5000" << 1572864 << "udp" << 3000000
                                     << 10000 << udpFixed;
     QTest::newRow("other") << "http://127.0.0.1/a.ts" << 1572864 << "udp" << 3000000 << 10000
-                           << "buffer_size=1572864;timeout=3000000";
+                           << "buffer_size=1572864;timeout=3000000;protocol_whitelist=http";
     QTest::newRow("file path") << "/tmp/clip.ts" << 4096 << "udp" << 250 << 10000
-                               << "buffer_size=4096;timeout=250";
+                               << "buffer_size=4096;timeout=250;protocol_whitelist=file";
     QTest::newRow("prefix only inside") << "x-rtsp://host" << 7 << "udp" << 8 << 10000
-                                        << "buffer_size=7;timeout=8";
+                                        << "buffer_size=7;timeout=8;protocol_whitelist=x-rtsp";
     QTest::newRow("empty") << "" << 1572864 << "udp" << 3000000 << 10000
-                           << "buffer_size=1572864;timeout=3000000";
+                           << "buffer_size=1572864;timeout=3000000;protocol_whitelist=file";
 }
 
 void tst_FFmpegPlayer::optionTable()
@@ -340,12 +378,6 @@ void tst_FFmpegPlayer::setters_data()
     QTest::addColumn<QString>("setter");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("expected");
-    QTest::newRow("interval 0") << "frameInterval" << 0 << 1;
-    QTest::newRow("interval -7") << "frameInterval" << -7 << 1;
-    QTest::newRow("interval 1") << "frameInterval" << 1 << 1;
-    QTest::newRow("interval 40") << "frameInterval" << 40 << 40;
-    QTest::newRow("interval 1000") << "frameInterval" << 1000 << 1000;
-    QTest::newRow("interval 5000") << "frameInterval" << 5000 << 1000;
     QTest::newRow("maxDelay -5") << "maxDelay" << -5 << 0;
     QTest::newRow("maxDelay 0") << "maxDelay" << 0 << 0;
     QTest::newRow("maxDelay 250000") << "maxDelay" << 250000 << 250000;
@@ -360,15 +392,11 @@ void tst_FFmpegPlayer::setters()
     QFETCH(int, value);
     QFETCH(int, expected);
     FFmpegPlayer p;
-    QCOMPARE(p.frameInterval(), 40);
     QCOMPARE(p.maxDelay(), 10000);
     QCOMPARE(p.timeout(), 3000000);
     QCOMPARE(p.bufferSize(), 1572864);
     QCOMPARE(p.rtspTransport(), QStringLiteral("udp"));
-    if (setter == QLatin1String("frameInterval")) {
-        p.setFrameInterval(value);
-        QCOMPARE(p.frameInterval(), expected);
-    } else if (setter == QLatin1String("maxDelay")) {
+    if (setter == QLatin1String("maxDelay")) {
         p.setMaxDelay(value);
         QCOMPARE(p.maxDelay(), expected);
     } else if (setter == QLatin1String("timeout")) {
@@ -551,6 +579,49 @@ void tst_FFmpegPlayer::pictureSizeChangeRebuildsTheConverter()
 // Pictures are converted on a thread of their own, behind the decoder: one
 // still on its way when the stream ends must not reach the owner, neither
 // after stop() nor as the first picture of the next source.
+void tst_FFmpegPlayer::convertedSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("converted");
+    QTest::newRow("no area") << QSize(1920, 1080) << QSize() << QSize(1920, 1080);
+    QTest::newRow("larger area") << QSize(1280, 720) << QSize(1920, 1080) << QSize(1280, 720);
+    QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("window a third") << QSize(1920, 1080) << QSize(1080, 720) << QSize(1080, 608);
+    QTest::newRow("tall area") << QSize(1920, 1080) << QSize(400, 1000) << QSize(400, 225);
+    QTest::newRow("only wider") << QSize(1280, 720) << QSize(2000, 600) << QSize(1067, 600);
+    QTest::newRow("tiny") << QSize(3840, 2160) << QSize(1, 1) << QSize(1, 1);
+}
+
+void tst_FFmpegPlayer::convertedSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(QSize, converted);
+    QCOMPARE(FFmpegPlayer::convertedSize(picture, area), converted);
+}
+
+// Pictures larger than the area they are painted in are converted straight
+// to the size that fits; an empty area converts them whole again.
+void tst_FFmpegPlayer::targetAreaScalesTheConversion()
+{
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port);
+    QVERIFY2(sender.start(), qPrintable(sender.errorString()));
+    FFmpegPlayer player;
+    QImage last;
+    connect(&player, &FFmpegPlayer::frameReady, this, [&last](const QImage &i) { last = i; });
+    player.setTargetArea(QSize(320, 320));
+    QCOMPARE(player.targetArea(), QSize(320, 320));
+    QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(320, 180), 10000);
+    QVERIFY(hasContent(last));
+    player.setTargetArea(QSize());
+    QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(640, 360), 5000);
+    player.stop();
+}
+
 void tst_FFmpegPlayer::noPictureOfAnEndedStream_data()
 {
     QTest::addColumn<bool>("switchSource");
@@ -815,6 +886,95 @@ void tst_FFmpegPlayer::wholePicturesComeOutUnchanged()
         QVERIFY(split.first().startsWith(QLatin1String("320x240")));
         QVERIFY(split.filter(QStringLiteral("176x144")).size() > 10);
     }
+}
+
+// Pictures larger than the demuxer's 200 KiB PES pieces, and keyframes too
+// large for a PES length beside pictures that carry one, all reach the
+// screen whole: the same pictures, in order, as a normal decode of the file
+// the sender streams, and no decoder complaint while playing.
+void tst_FFmpegPlayer::largePicturesArriveWhole_data()
+{
+    QTest::addColumn<QStringList>("encode");
+    QTest::addColumn<QStringList>("muxer");
+    // Longer than the open's probe reads, so that the stream is seen live.
+    const QStringList h264{"-t", "8", "-c:v", "libx264", "-preset", "ultrafast", "-tune",
+                           "zerolatency"};
+    QTest::newRow("1080p H.264, keyframes just over 200 KiB")
+        << (QStringList{"testsrc2=size=1920x1080:rate=10"} + h264
+            + QStringList{"-qp", "2", "-g", "3"})
+        << QStringList();
+    QTest::newRow("2160p H.264, every picture cut")
+        << (QStringList{"testsrc2=size=3840x2160:rate=5"} + h264
+            + QStringList{"-qp", "8", "-g", "3"})
+        << QStringList();
+    QTest::newRow("2160p H.265 with reordering")
+        << QStringList{"testsrc2=size=3840x2160:rate=5", "-t", "8", "-c:v", "libx265",
+                       "-preset", "ultrafast", "-x265-params", "qp=6:keyint=3:log-level=error"}
+        << QStringList();
+    QTest::newRow("720p with PES lengths, keyframes over 64 KiB")
+        << (QStringList{"testsrc2=size=1280x720:rate=25"} + h264
+            + QStringList{"-qp", "12", "-g", "10"})
+        << QStringList{"-omit_video_pes_length", "0"};
+}
+
+void tst_FFmpegPlayer::largePicturesArriveWhole()
+{
+    QFETCH(QStringList, encode);
+    QFETCH(QStringList, muxer);
+    const QString clip = m_dir.filePath(QStringLiteral("large.ts"));
+    QVERIFY(makeClip(encode + QStringList{"-pix_fmt", "yuv420p"}, clip));
+    const QList<QByteArray> expected = convertedPictures(clip);
+    QVERIFY(expected.size() >= 40);
+
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender::Options o;
+    o.inputFile = clip;
+    o.muxerArgs = muxer;
+    UdpTsSender sender(port, o);
+    FFmpegPlayer player;
+    QList<int> shown; // each picture as its place in the file
+    connect(&player, &FFmpegPlayer::frameReady, this, [&](const QImage &image) {
+        shown << int(expected.indexOf(rowsChecksum(image.constBits(), image.bytesPerLine(),
+                                                   image.width(), image.height())));
+    });
+    QSignalSpy opened(&player, &FFmpegPlayer::openFinished);
+    player.openAsync(UdpTsSender::receiverUrl(port));
+    QTest::qWait(300); // the socket is bound before the first datagram
+    QVERIFY2(sender.start(), qPrintable(sender.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+    QVERIFY(opened.at(0).at(1).toBool());
+    // The probe of the open decodes the first cut pieces on its own; what
+    // counts is what the player decodes.
+    FfmpegLog::flushRepeats();
+    LogCapture::clear();
+    player.play();
+    // A real event loop, which (unlike QTest::qWait's naps) takes each
+    // hand-over the moment it is posted, as the interface's does.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!sender.isRunning())
+            loop.quit();
+    });
+    poll.start(50);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QTest::qWait(500);
+    const QStringList complaints = LogCapture::lines().filter(QStringLiteral("[FFmpeg]"));
+    qInfo().noquote() << shown.size() << "of" << expected.size() << "pictures shown,"
+                      << player.picturesConverted() << "converted," << complaints.size()
+                      << "decoder complaints";
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
+    // Nothing damaged, nothing twice, nothing out of order, and with the
+    // receiving thread free nothing skipped: every picture converted is
+    // shown, up to the last the demuxer released (it keeps the final one
+    // until a next one begins; a decoder that reorders keeps a few more).
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(quint64(shown.size()), player.picturesConverted());
+    QCOMPARE(player.picturesDelivered(), player.picturesConverted());
+    for (int i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i) == shown.at(i - 1) + 1, qPrintable(QDebug::toString(shown)));
+    QVERIFY(shown.last() >= expected.size() - 4);
 }
 
 // Log lines are the literal and the values, separated by single spaces:

@@ -2,6 +2,7 @@
 // keeps ticking while the video item opens a silent UDP port, an RTSP server
 // that never answers and a refused port, and through five reconnect
 // attempts; destroying the item during an attempt ends at once.
+#include "GuiHeartbeat.h"
 #include "LogCapture.h"
 #include "RefusingPort.h"
 #include "SilentServer.h"
@@ -16,32 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The longest gap between two ticks of a 10 ms timer on the calling thread.
-class GuiHeartbeat
-{
-public:
-    GuiHeartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_sinceTick.restart());
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestGapMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 
 // Beyond this a key press would visibly lag; scheduling on a busy shared
 // machine stays well below it.

@@ -14,9 +14,12 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -82,6 +85,9 @@ private slots:
     void lossWithoutAutoReconnect();
     void stopCancelsAPendingRetry();
     void stopCancelsARunningAttempt();
+    void stoppedPaintsLikeNeverPlayed();
+    void gpuAndCpuColourAgree_data();
+    void gpuAndCpuColourAgree();
     void stopWhileTheWorkerWaitsForTheGuiThread();
     void reconnectWithEmptySourceEndsTheWait();
     void silentUdpSourceIsNoShownError();
@@ -89,6 +95,7 @@ private slots:
     void logLinesCarryNoQuotes();
     void softwareRenderers_data();
     void softwareRenderers();
+    void repaintWithoutTheIdleWait();
 
 private:
     void grab(QQuickWindow &w, QImage *out);
@@ -128,7 +135,7 @@ void tst_VideoRenderer::painting()
     QSignalSpy restored(item, &VideoRenderer::connectionRestored);
     QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
     QCOMPARE(item->status(), QStringLiteral("播放中"));
-    QCOMPARE(restored.count(), 1);
+    QCOMPARE(restored.count(), 0); // nothing was lost
     grab(window, &img);
     img.save(QStringLiteral("/tmp/video_paint_playing.png"));
     // Drawn rows: 400 / (16/9) = 225 high, from 87.5 to 312.5.
@@ -141,7 +148,7 @@ void tst_VideoRenderer::painting()
 
     // The same picture again only repaints.
     QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady", Q_ARG(QImage, testPicture(640, 360, red))));
-    QCOMPARE(restored.count(), 1);
+    QCOMPARE(restored.count(), 0);
 
     // Any other status darkens the picture (black at alpha 150) and shows it.
     QVERIFY(QMetaObject::invokeMethod(item, "onErrorOccurred",
@@ -315,22 +322,38 @@ void tst_VideoRenderer::firstFailureRetriesUntilTheMaximum()
     QSignalSpy lost(&item, &VideoRenderer::connectionLost);
     StatusLog log(&item);
     item.play();
+    const QString slow = QStringLiteral("重连失败，已达最大重试次数，30秒后再试...");
     QTRY_VERIFY(item.isReconnecting());
-    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QCOMPARE(item.state(), VideoRenderer::State::Reconnecting);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), slow, 10000);
     QCOMPARE(log.texts, QStringList({"正在连接...", "连接失败", "连接失败，1秒后重试...",
-                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+                                     "重连中... (2/2)", slow}));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("重连失败，已达最大重试次数"));
     QCOMPARE(lost.count(), 0);
-    QVERIFY(!item.isReconnecting());
-    QCOMPARE(item.reconnectAttempts(), 0);
+    // The attempts go on, slowly, and say so.
+    QVERIFY(item.isReconnecting());
+    QCOMPARE(item.state(), VideoRenderer::State::RetryingSlowly);
+    QCOMPARE(item.pendingRetryInterval(), VideoRenderer::kSlowRetryMs);
+    QCOMPARE(item.pendingRetryInterval(), 30000);
+    QCOMPARE(item.shownAttempt(), 2);
 
     // Manual reconnection with maximum 2 makes two attempts, 1/2 and 2/2.
     log.texts.clear();
     item.reconnect();
-    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("重连失败，已达最大重试次数"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), slow, 10000);
     QCOMPARE(log.texts, QStringList({"重连中... (1/2)", "重连失败，1秒后重试... (1/2)",
-                                     "重连中... (2/2)", "重连失败，已达最大重试次数"}));
+                                     "重连中... (2/2)", slow}));
+    QCOMPARE(errors.count(), 2);
+
+    // play() (what applying the same address does) starts again at once.
+    item.play();
+    QCOMPARE(item.status(), QStringLiteral("正在连接..."));
+    QCOMPARE(item.state(), VideoRenderer::State::Connecting);
+    QCOMPARE(item.shownAttempt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("连接失败，1秒后重试..."), 5000);
+    item.stop();
+    QCOMPARE(item.pendingRetryInterval(), -1);
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] 强制终止重连线程")), 0);
 }
 
@@ -368,7 +391,7 @@ void tst_VideoRenderer::lossAndRecovery()
     QVERIFY2(attemptAt > 0, qPrintable(log.texts.join(QLatin1Char('|'))));
     QCOMPARE(log.texts.mid(attemptAt - 1),
              QStringList({"连接中断，1秒后重连...", "重连中... (2/100)", "重连成功", "播放中"}));
-    QCOMPARE(restored.count(), 2); // from the success and from the restart
+    QCOMPARE(restored.count(), 1); // once, though both the success and the restart follow
     QVERIFY(!item.isReconnecting());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(item.reconnectAttempts(), 0);
@@ -418,7 +441,7 @@ void tst_VideoRenderer::rtspLossAndRecovery()
              QStringList({"重连成功", "播放中"}));
     QVERIFY2(log.texts.at(log.texts.size() - 3).startsWith(QStringLiteral("重连中... (")),
              qPrintable(log.texts.join(QLatin1Char('|'))));
-    QCOMPARE(restored.count(), 2);
+    QCOMPARE(restored.count(), 1);
     QCOMPARE(lost.count(), 1);
     QVERIFY(!item.isReconnecting());
     frames.clear();
@@ -480,13 +503,15 @@ void tst_VideoRenderer::lossWithoutAutoReconnect()
     QSignalSpy restored(&item, &VideoRenderer::connectionRestored);
     item.play();
     QTRY_VERIFY(item.isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(restored.count() >= 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(item.status(), QStringLiteral("播放中"), 5000);
+    QCOMPARE(restored.count(), 0); // a first start restores nothing
     QTest::qWait(300);
     sender.stop();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 8000);
     restored.clear();
     QTest::qWait(1500);
     QCOMPARE(item.status(), QStringLiteral("连接中断"));
+    QCOMPARE(item.state(), VideoRenderer::State::Failed);
     QCOMPARE(restored.count(), 0);
     QVERIFY(!item.isReconnecting());
     QCOMPARE(LogCapture::count(QStringLiteral("[VideoRenderer] performReconnect")), 0);
@@ -509,6 +534,133 @@ void tst_VideoRenderer::stopCancelsAPendingRetry()
 // A silent RTSP server keeps the attempt's open busy for its 0.5 s time-out;
 // stop() during the attempt's settling pause cancels it: it never opens and
 // its outcome never arrives. A later attempt runs normally.
+// After stop() nothing of the stream before it shows: not its picture, not
+// its retry count. The item paints what a never-played item paints once
+// stopped.
+void tst_VideoRenderer::stoppedPaintsLikeNeverPlayed()
+{
+    QQuickWindow played;
+    QQuickWindow fresh;
+    VideoRenderer *items[2];
+    QQuickWindow *windows[2] = {&played, &fresh};
+    for (int i = 0; i < 2; ++i) {
+        windows[i]->resize(320, 240);
+        items[i] = new VideoRenderer(windows[i]->contentItem());
+        items[i]->setSize(QSizeF(320, 240));
+        windows[i]->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows[i]));
+    }
+    VideoRenderer *item = items[0];
+    item->setReconnectInterval(60000);
+    item->setSource(RefusingPort::rtspUrl());
+    item->play();
+    QTRY_COMPARE_WITH_TIMEOUT(item->status(), QStringLiteral("连接失败，60秒后重试..."), 5000);
+    QVERIFY(QMetaObject::invokeMethod(item, "onFrameReady",
+                                      Q_ARG(QImage, testPicture(320, 240, Qt::blue))));
+    QVERIFY(QMetaObject::invokeMethod(item, "onReconnectFailed"));
+    QCOMPARE(item->shownAttempt(), 1);
+    item->stop();
+    items[1]->stop();
+    QCOMPARE(item->state(), VideoRenderer::State::Stopped);
+    QCOMPARE(items[1]->state(), VideoRenderer::State::Stopped);
+    QImage after;
+    QImage never;
+    grab(played, &after);
+    grab(fresh, &never);
+    after.save(QStringLiteral("/tmp/video_paint_stopped.png"));
+    QCOMPARE(after, never);
+}
+
+// The same still picture (colour bars) from two senders, one item
+// converting the colour on the GPU (OpenGL on llvmpipe here) and one on the
+// CPU, shown 1:1: their screenshots agree within a small tolerance, for
+// the colour standards and ranges the stream flags.
+void tst_VideoRenderer::gpuAndCpuColourAgree_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<bool>("bt709");
+    QTest::addColumn<bool>("full");
+    const QStringList bt709{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+    QTest::newRow("BT.601 limited, unflagged") << QStringList() << false << false;
+    QTest::newRow("BT.709 limited") << bt709 << true << false;
+    QTest::newRow("BT.709 full") << (bt709 + QStringList{"-color_range", "pc"}) << true << true;
+    QTest::newRow("BT.601 full, JPEG format") << QStringList{"-pix_fmt", "yuvj420p"} << false << true;
+}
+
+void tst_VideoRenderer::gpuAndCpuColourAgree()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(bool, bt709);
+    QFETCH(bool, full);
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("the GPU path draws with OpenGL only");
+    QQuickWindow windows[2];
+    VideoRenderer *items[2];
+    std::unique_ptr<UdpTsSender> senders[2];
+    VideoPlanes seen;
+    for (int i = 0; i < 2; ++i) {
+        UdpTsSender::Options o;
+        o.lavfiSource = QStringLiteral("smptehdbars=size=320x180:rate=25");
+        o.muxerArgs = flags;
+        const quint16 port = UdpTsSender::freeUdpPort();
+        senders[i] = std::make_unique<UdpTsSender>(port, o);
+        QVERIFY2(senders[i]->start(), qPrintable(senders[i]->errorString()));
+        windows[i].resize(320, 180);
+        items[i] = new VideoRenderer(windows[i].contentItem());
+        items[i]->setSize(QSizeF(320, 180));
+        items[i]->setGpuColourConversion(i == 0);
+        if (i == 0) {
+            // What the GPU is told about the stream's colour.
+            connect(items[i]->findChild<FFmpegPlayer *>(), &FFmpegPlayer::planesReady, this,
+                    [&seen](const VideoPlanes &p) { seen = p; });
+        }
+        items[i]->setSource(UdpTsSender::receiverUrl(port));
+        windows[i].show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows[i]));
+        items[i]->play();
+    }
+    for (VideoRenderer *item : items)
+        QTRY_COMPARE_WITH_TIMEOUT(item->status(), QStringLiteral("播放中"), 10000);
+    QTest::qWait(300);
+    QVERIFY(items[0]->convertsOnGpu());
+    QVERIFY(!items[1]->convertsOnGpu());
+    QVERIFY(!seen.isNull());
+    QCOMPARE(seen.standard() == ColourMatrix::Standard::Bt709, bt709);
+    QCOMPARE(seen.fullRange(), full);
+    QImage gpu;
+    QImage cpu;
+    grab(windows[0], &gpu);
+    grab(windows[1], &cpu);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    gpu.save(QStringLiteral("/tmp/video_colour_gpu_%1.png").arg(tag));
+    cpu.save(QStringLiteral("/tmp/video_colour_cpu_%1.png").arg(tag));
+    // Away from the bars' edges (where the two chroma upsamplings differ)
+    // every channel within a few steps.
+    int worst = 0;
+    qint64 sum = 0;
+    int counted = 0;
+    for (int y = 2; y < cpu.height() - 2; ++y) {
+        for (int x = 2; x < cpu.width() - 2; ++x) {
+            const QRgb c = cpu.pixel(x, y);
+            if (cpu.pixel(x - 2, y) != c || cpu.pixel(x + 2, y) != c || cpu.pixel(x, y - 2) != c
+                || cpu.pixel(x, y + 2) != c)
+                continue;
+            const QRgb g = gpu.pixel(x, y);
+            const int d = qMax(qAbs(qRed(c) - qRed(g)),
+                               qMax(qAbs(qGreen(c) - qGreen(g)), qAbs(qBlue(c) - qBlue(g))));
+            worst = qMax(worst, d);
+            sum += d;
+            ++counted;
+        }
+    }
+    qInfo() << counted << "flat pixels compared, largest difference" << worst << "mean"
+            << (counted ? double(sum) / counted : 0.0);
+    QVERIFY(counted > cpu.width() * cpu.height() / 2);
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+    for (VideoRenderer *item : items)
+        item->stop();
+}
+
 void tst_VideoRenderer::stopCancelsARunningAttempt()
 {
     SilentServer silent;
@@ -663,6 +815,26 @@ void tst_VideoRenderer::softwareRenderers()
     QFETCH(QByteArray, renderer);
     QFETCH(bool, software);
     QCOMPARE(QuickBackend::isSoftwareRenderer(renderer), software);
+}
+
+void tst_VideoRenderer::repaintWithoutTheIdleWait()
+{
+    const QByteArray saved = qgetenv("QT_QPA_UPDATE_IDLE_TIME");
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    qputenv("QT_QUICK_BACKEND", "software"); // no probe: only the wait is looked at
+    qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+    QuickBackend::chooseBeforeFirstWindow();
+    QCOMPARE(qEnvironmentVariableIntValue("QT_QPA_UPDATE_IDLE_TIME"), QuickBackend::kUpdateIdleMs);
+    QCOMPARE(QuickBackend::kUpdateIdleMs, 0);
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "3"); // the user's value wins
+    QuickBackend::chooseBeforeFirstWindow();
+    QCOMPARE(qgetenv("QT_QPA_UPDATE_IDLE_TIME"), QByteArray("3"));
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", saved);
+    if (saved.isNull())
+        qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+    qputenv("QT_QUICK_BACKEND", backend);
+    if (backend.isNull())
+        qunsetenv("QT_QUICK_BACKEND");
 }
 
 QTEST_MAIN(tst_VideoRenderer)

@@ -1,8 +1,6 @@
 #include "OnlineBootloader.h"
 
-#include "BootloaderFunction.h"
-#include "CommandFrameObject.h"
-#include "ResponseFrameObject.h"
+#include "PeerWire.h"
 
 #include <QFile>
 
@@ -18,6 +16,17 @@ bool OnlineBootloader::open(const QString &device, int baud)
     return m_port.open(QIODevice::ReadWrite);
 }
 
+namespace {
+
+// The bootloader's function codes and response statuses, as the pod knows them.
+enum : quint8 {
+    BootStart = 0x00, RequestDelay = 0x01, Uid = 0x10, UuidRequest = 0x11, SignatureRequest = 0x12,
+    FirmwareRequest = 0x13, Uuid = 0x21, Signature = 0x22, Chunk = 0x23,
+};
+enum : quint8 { Success = 0, Failure = 1, Retransmit = 2 };
+
+} // namespace
+
 void OnlineBootloader::onReadyRead()
 {
     const QList<QByteArray> frames = m_assembler.feed(m_port.readAll());
@@ -28,8 +37,8 @@ void OnlineBootloader::onReadyRead()
             m_port.write("?!\r\n~XYZ\r#12\rnonsense");
             continue;
         }
-        QByteArray frame;
-        if (!BootloaderWire::wireToFrame(wire, frame)) {
+        PeerWire::Frame frame;
+        if (!PeerWire::parse(wire, frame)) {
             emit logLine(QStringLiteral("bad wire text %1").arg(QString::fromLatin1(wire.trimmed())));
             continue;
         }
@@ -38,28 +47,24 @@ void OnlineBootloader::onReadyRead()
     flushOut();
 }
 
-void OnlineBootloader::handleFrame(const QByteArray &frame)
+void OnlineBootloader::handleFrame(const PeerWire::Frame &frame)
 {
-    if (frame.at(0) == ResponseFrameObject::Lead) {
-        ResponseFrameObject response;
-        if (response.decode(frame))
-            handleResponse(response.m_idx, response.m_status);
+    if (frame.response) {
+        handleResponse(frame.idx, frame.status);
         return;
     }
-    CommandFrameObject command;
-    if (!command.decode(frame) || CommandFrameObject::checksum(frame)
-            != quint16((quint8(frame.at(frame.size() - 3)) << 8) | quint8(frame.at(frame.size() - 2)))) {
+    if (!frame.checksumOk) {
         emit logLine(QStringLiteral("bad command frame"));
-        respond(0, ResponseFrameObject::Retransmit);
+        respond(0, Retransmit);
         return;
     }
-    handleCommand(command.m_func, command.m_tot, command.m_idx, command.m_data);
+    handleCommand(frame.func, frame.tot, frame.idx, frame.data);
 }
 
 void OnlineBootloader::handleResponse(quint16 idx, int status)
 {
     emit logLine(QStringLiteral("response %1 status %2 to %3").arg(idx).arg(status).arg(m_lastSent, 2, 16, QLatin1Char('0')));
-    if (status != ResponseFrameObject::Success)
+    if (status != Success)
         emit logLine(QStringLiteral("refused %1").arg(m_lastSent, 2, 16, QLatin1Char('0')));
 }
 
@@ -67,37 +72,37 @@ void OnlineBootloader::handleCommand(quint8 func, quint16 tot, quint16 idx, cons
 {
     if (int(func) == m_options.failureFunction) {
         emit logLine(QStringLiteral("refusing command %1").arg(func, 2, 16, QLatin1Char('0')));
-        respond(idx, ResponseFrameObject::Failure);
+        respond(idx, Failure);
         return;
     }
     switch (func) {
-    case FuncBootStart:
+    case BootStart:
         emit logLine(QStringLiteral("boot start"));
-        respond(idx, ResponseFrameObject::Success);
-        sendCommand(FuncUid, m_options.uid);
+        respond(idx, Success);
+        sendCommand(Uid, m_options.uid);
         emit logLine(QStringLiteral("uid sent"));
         break;
-    case FuncRequestDelay:
+    case RequestDelay:
         emit logLine(QStringLiteral("request delay %1").arg(QString::fromLatin1(data.toHex().toUpper())));
-        respond(idx, ResponseFrameObject::Success);
-        sendCommand(FuncUuidRequest);
+        respond(idx, Success);
+        sendCommand(UuidRequest);
         break;
-    case FuncUuid:
+    case Uuid:
         emit logLine(QStringLiteral("uuid %1").arg(QString::fromLatin1(data.toHex().toUpper())));
-        respond(idx, ResponseFrameObject::Success);
-        sendCommand(FuncSignatureRequest);
+        respond(idx, Success);
+        sendCommand(SignatureRequest);
         break;
-    case FuncSignature:
+    case Signature:
         emit logLine(QStringLiteral("signature %1").arg(QString::fromLatin1(data.toHex().toUpper())));
-        respond(idx, ResponseFrameObject::Success);
-        sendCommand(FuncFirmwareRequest);
+        respond(idx, Success);
+        sendCommand(FirmwareRequest);
         break;
-    case FuncChunk:
+    case Chunk:
         handleChunk(tot, idx, data);
         break;
     default:
         emit logLine(QStringLiteral("unknown command %1").arg(func, 2, 16, QLatin1Char('0')));
-        respond(idx, ResponseFrameObject::Failure);
+        respond(idx, Failure);
         break;
     }
 }
@@ -107,26 +112,26 @@ void OnlineBootloader::handleChunk(quint16 tot, quint16 idx, const QByteArray &d
     if (idx == m_options.retransmitChunk && !m_retransmitted) {
         m_retransmitted = true;
         emit logLine(QStringLiteral("asking again for chunk %1").arg(idx));
-        respond(idx, ResponseFrameObject::Retransmit);
+        respond(idx, Retransmit);
         return;
     }
     if (idx == m_options.failureChunk && !m_failed) {
         m_failed = true;
         emit logLine(QStringLiteral("refusing chunk %1, asking for the firmware again").arg(idx));
-        respond(idx, ResponseFrameObject::Failure);
+        respond(idx, Failure);
         m_image.clear();
         m_nextChunk = 1;
-        sendCommand(FuncFirmwareRequest);
+        sendCommand(FirmwareRequest);
         return;
     }
     if (idx != m_nextChunk) {
         emit logLine(QStringLiteral("chunk %1 out of order, expected %2").arg(idx).arg(m_nextChunk));
-        respond(idx, ResponseFrameObject::Retransmit);
+        respond(idx, Retransmit);
         return;
     }
     m_image.append(data);
     ++m_nextChunk;
-    respond(idx, ResponseFrameObject::Success);
+    respond(idx, Success);
     if (idx < tot)
         return;
     if (!m_options.outPath.isEmpty()) {
@@ -139,20 +144,17 @@ void OnlineBootloader::handleChunk(quint16 tot, quint16 idx, const QByteArray &d
 
 void OnlineBootloader::respond(quint16 idx, int status)
 {
-    writeFrame(ResponseFrameObject(idx, ResponseFrameObject::ResponseStatus(status)).encode());
+    writeWire(PeerWire::responseWire(idx, quint8(status)));
 }
 
 void OnlineBootloader::sendCommand(quint8 func, const QByteArray &data)
 {
     m_lastSent = func;
-    writeFrame(CommandFrameObject(func, 1, 1, data).encode());
+    writeWire(PeerWire::commandWire(func, 1, 1, data));
 }
 
-void OnlineBootloader::writeFrame(const QByteArray &frame)
+void OnlineBootloader::writeWire(const QByteArray &wire)
 {
-    QByteArray wire;
-    if (!BootloaderWire::frameToWire(frame, wire))
-        return;
     m_out.append(wire);
     if (!m_options.joined)
         flushOut();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BootloaderWire.h"
+#include "PeerWire.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,6 +11,7 @@
 // UUID, signature and firmware, assembles the chunks and writes the image.
 // Misbehaviour switches make it refuse, ask again, stay silent, answer
 // garbage or write its answers together.
+// Its frames are cut, read and written by PeerWire, not the program's code.
 // Threading: one thread (the program's main thread); no locks.
 class OnlineBootloader : public QObject
 {
@@ -38,18 +39,18 @@ signals:
 
 private:
     void onReadyRead();
-    void handleFrame(const QByteArray &frame);
+    void handleFrame(const PeerWire::Frame &frame);
     void handleResponse(quint16 idx, int status);
     void handleCommand(quint8 func, quint16 tot, quint16 idx, const QByteArray &data);
     void handleChunk(quint16 tot, quint16 idx, const QByteArray &data);
     void respond(quint16 idx, int status);
     void sendCommand(quint8 func, const QByteArray &data = QByteArray());
-    void writeFrame(const QByteArray &frame);
+    void writeWire(const QByteArray &wire);
     void flushOut();
 
     Options m_options;
     QSerialPort m_port;
-    BootloaderWire::Assembler m_assembler;
+    PeerWire::FrameCutter m_assembler;
     QByteArray m_out;     // answers of one read, written together when joined
     quint8 m_lastSent = 0xFF;
     QByteArray m_image;

@@ -1,18 +1,17 @@
 #include "BootloaderSimulator.h"
 
-#include "SerialUpdateMachine.h"
-#include "YModem.h"
+#include "SimYmodem.h"
 
 #include <QFile>
 
 namespace {
 
 // The pod's own bytes, as the update sends and expects them.
-const QByteArray Command = SerialUpdateMachine::bootloaderCommand();
-const QByteArray Ack(1, YModem::ACK);
-const QByteArray Nak(1, YModem::NAK);
-const QByteArray Crc(1, YModem::CrcRequest);
-const QByteArray Success = QByteArray(SerialUpdateMachine::SuccessLine) + "\r\n";
+const QByteArray Command = SimYmodem::restartCommand();
+const QByteArray Ack(1, SimYmodem::ACK);
+const QByteArray Nak(1, SimYmodem::NAK);
+const QByteArray Crc(1, SimYmodem::C);
+const QByteArray Success = SimYmodem::successLine();
 constexpr int PurgeMs = 300;
 
 } // namespace
@@ -83,12 +82,12 @@ bool BootloaderSimulator::stepText()
 bool BootloaderSimulator::stepBlocks()
 {
     const char kind = m_buffer.at(0);
-    if (kind == YModem::EOT) {
+    if (kind == SimYmodem::EOT) {
         m_buffer.remove(0, 1);
         handleEot();
         return true;
     }
-    const int size = YModem::blockWireSize(kind);
+    const int size = SimYmodem::blockSize(kind);
     if (size == 0) {
         m_buffer.remove(0, 1);
         return true;
@@ -103,7 +102,7 @@ bool BootloaderSimulator::stepBlocks()
 
 void BootloaderSimulator::handleBlock(const QByteArray &wire)
 {
-    const YModem::ParsedBlock b = YModem::parseBlock(wire);
+    const SimYmodem::Block b = SimYmodem::readBlock(wire);
     if (!b.valid) {
         report(QStringLiteral("bad block: ") + b.error);
         answer(Nak);
@@ -121,7 +120,7 @@ void BootloaderSimulator::handleBlock(const QByteArray &wire)
 
 void BootloaderSimulator::handleHeader(const QByteArray &payload, int number)
 {
-    const YModem::HeaderInfo h = YModem::parseHeader(payload);
+    const SimYmodem::Header h = SimYmodem::readHeader(payload);
     if (number != 0 || !h.ok || h.isNull) {
         report(QStringLiteral("bad header"));
         answer(Nak);

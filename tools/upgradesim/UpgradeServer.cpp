@@ -1,6 +1,6 @@
 #include "UpgradeServer.h"
 
-#include "NetPacket.h"
+#include "PeerWire.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -36,7 +36,7 @@ void UpgradeServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         emit logLine(QStringLiteral("client connected"));
-        m_cutters.insert(socket, NetPacketCutter());
+        m_cutters.insert(socket, PeerWire::RecordCutter());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             emit logLine(QStringLiteral("client disconnected"));
@@ -51,28 +51,28 @@ void UpgradeServer::onReadyRead(QTcpSocket *socket)
     auto it = m_cutters.find(socket);
     if (it == m_cutters.end())
         return;
-    const NetPacketCutter::Result result = it->feed(socket->readAll());
-    if (result.problem != NetPacketCutter::Problem::None)
-        emit logLine(QStringLiteral("bad packet: %1").arg(NetPacketCutter::describe(result.problem, result.value)));
-    for (const NetPacket &packet : result.packets) {
-        if (packet.payload.size() < 4 || qFromLittleEndian<quint32>(packet.payload.constData()) != NetPacket::UidCode) {
-            emit logLine(QStringLiteral("unexpected packet of %1 bytes").arg(packet.payload.size()));
+    const PeerWire::RecordCutter::Cut cut = it->feed(socket->readAll());
+    if (cut.error)
+        emit logLine(QStringLiteral("bad packet"));
+    for (const QByteArray &payload : cut.payloads) {
+        if (payload.size() < 4 || PeerWire::codeOf(payload) != PeerWire::UidCode) {
+            emit logLine(QStringLiteral("unexpected packet of %1 bytes").arg(payload.size()));
             continue;
         }
-        emit logLine(QStringLiteral("uid %1").arg(QString::fromLatin1(packet.payload.mid(4).toHex().toUpper())));
+        emit logLine(QStringLiteral("uid %1").arg(QString::fromLatin1(payload.mid(4).toHex().toUpper())));
         QTimer::singleShot(m_options.delayMs, socket, [this, socket] { answer(socket); });
     }
 }
 
 QByteArray UpgradeServer::answerBytes() const
 {
-    const QByteArray full = NetPacket::message(NetPacket::AnswerCode, m_options.uuid + m_options.signature + m_options.image);
-    QByteArray bytes = NetPacket::wrap(full).toByteArray();
+    const QByteArray body = m_options.uuid + m_options.signature + m_options.image;
+    QByteArray bytes = PeerWire::record(PeerWire::AnswerCode, body);
     switch (m_options.mode) {
     case Mode::Error:
-        return NetPacket::wrap(NetPacket::message(NetPacket::ErrorAnswerCode)).toByteArray();
+        return PeerWire::record(PeerWire::ErrorCode, {});
     case Mode::UnknownCode:
-        return NetPacket::wrap(NetPacket::message(0x1234)).toByteArray();
+        return PeerWire::record(0x1234, {});
     case Mode::WrongHeader:
         bytes.replace(0, 4, QByteArray::fromHex("FC55AA33"));
         return bytes;
@@ -83,7 +83,7 @@ QByteArray UpgradeServer::answerBytes() const
         qToLittleEndian(qint32(-5), bytes.data() + 4);
         return bytes;
     case Mode::ShortAnswer:
-        return NetPacket::wrap(full.left(83)).toByteArray();
+        return PeerWire::record(PeerWire::AnswerCode, body.left(83 - 4)); // an 83-byte payload
     case Mode::Garbage:
         return QByteArray("this is not a packet at all, just noise \x01\x02\x03\xFF\xFE", 45);
     default:

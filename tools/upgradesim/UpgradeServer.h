@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetPacketCutter.h"
+#include "PeerWire.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,6 +13,7 @@ class QTcpSocket;
 // UID message (code 1) with code 0x4001, a UUID, a signature and the image,
 // or misbehaves as chosen: the error code, a wrong header, an oversized or
 // negative length, a short answer, garbage, a close mid-answer, silence.
+// Its records are cut and built by PeerWire, not the program's code.
 // Threading: one thread (the program's main thread); no locks.
 class UpgradeServer : public QObject
 {
@@ -50,5 +51,5 @@ private:
 
     Options m_options;
     QTcpServer m_server;
-    QHash<QTcpSocket *, NetPacketCutter> m_cutters;
+    QHash<QTcpSocket *, PeerWire::RecordCutter> m_cutters;
 };

@@ -44,14 +44,20 @@ QStringList UdpTsSender::arguments() const
     const Options &o = m_options;
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
                      QStringLiteral("-nostats"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi")};
-    if (o.content == Content::AudioOnly) {
+                     QStringLiteral("-re")};
+    if (o.inputFile.isEmpty())
+        args << QStringLiteral("-f") << QStringLiteral("lavfi");
+    if (!o.inputFile.isEmpty()) {
+        args << QStringLiteral("-i") << o.inputFile << QStringLiteral("-c") << QStringLiteral("copy");
+    } else if (o.content == Content::AudioOnly) {
         args << QStringLiteral("-i") << QStringLiteral("sine=frequency=1000:sample_rate=48000")
              << QStringLiteral("-c:a") << QStringLiteral("mp2") << QStringLiteral("-b:a")
              << QStringLiteral("128k");
     } else {
         args << QStringLiteral("-i")
-             << QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(o.width).arg(o.height).arg(o.fps)
+             << (o.lavfiSource.isEmpty()
+                     ? QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(o.width).arg(o.height).arg(o.fps)
+                     : o.lavfiSource)
              << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
         if (o.codec == Codec::H265) {
             args << QStringLiteral("-c:v") << QStringLiteral("libx265")
@@ -69,6 +75,7 @@ QStringList UdpTsSender::arguments() const
     }
     if (o.seconds > 0)
         args << QStringLiteral("-t") << QString::number(o.seconds);
+    args << o.muxerArgs;
     // 1316 = 7 TS packets: one datagram under the loopback and Ethernet MTU.
     args << QStringLiteral("-f") << QStringLiteral("mpegts")
          << QStringLiteral("udp://127.0.0.1:%1?pkt_size=1316").arg(m_port);

@@ -26,6 +26,13 @@ public:
         int gop = 25;              // pictures between keyframes
         QString preset = QStringLiteral("ultrafast");
         int seconds = 0;           // 0: send until stopped
+        // A ready-made MPEG-TS file sent as it is (in real time) instead of
+        // the picture above; its muxing is redone with muxerArgs.
+        QString inputFile;
+        QStringList muxerArgs;     // e.g. "-omit_video_pes_length", "0"
+        // Another lavfi picture than testsrc2 (its size and rate included),
+        // e.g. "smptehdbars=size=320x180:rate=25".
+        QString lavfiSource;
     };
 
     explicit UdpTsSender(quint16 port, const Options &options);

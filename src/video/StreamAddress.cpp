@@ -1,0 +1,100 @@
+#include "StreamAddress.h"
+
+#include <QUrl>
+
+StreamAddress::StreamAddress(QObject *parent)
+    : QObject(parent)
+{
+}
+
+StreamAddress::Parsed StreamAddress::parse(const QString &text)
+{
+    Parsed p;
+    if (text.isEmpty())
+        return p;
+    p.refusal = Refusal::TooLong;
+    if (text.size() > kMaxLength)
+        return p;
+    p.refusal = Refusal::Blank;
+    for (QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return p;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    p.refusal = Refusal::NotAUrl;
+    if (!url.isValid() || !text.contains(QLatin1String("://")))
+        return p;
+    p.scheme = url.scheme().toLower();
+    p.refusal = Refusal::Scheme;
+    if (p.scheme != QLatin1String("rtsp") && p.scheme != QLatin1String("udp"))
+        return p;
+    p.host = url.host();
+    p.refusal = Refusal::NoHost;
+    if (p.host.isEmpty())
+        return p;
+    p.port = url.port(-1);
+    // QUrl takes any port up to 65535 and reads port 0 as given.
+    const QString authority = url.authority(QUrl::FullyEncoded);
+    const bool portWritten = authority.contains(QLatin1Char(':'))
+                             && !authority.endsWith(QLatin1Char(']'));
+    p.refusal = Refusal::Port;
+    if ((portWritten && p.port < 1) || (p.scheme == QLatin1String("udp") && p.port < 1))
+        return p;
+    p.refusal = Refusal::None;
+    return p;
+}
+
+QString StreamAddress::refusalText(Refusal refusal, bool english)
+{
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::Empty:
+        return english ? QStringLiteral("No video address") : QStringLiteral("未填写视频地址");
+    case Refusal::TooLong:
+        return english ? QStringLiteral("Video address longer than %1 characters").arg(kMaxLength)
+                       : QStringLiteral("视频地址超过%1个字符").arg(kMaxLength);
+    case Refusal::Blank:
+        return english ? QStringLiteral("Video address contains blanks or control characters")
+                       : QStringLiteral("视频地址含有空白或控制字符");
+    case Refusal::NotAUrl:
+        return english ? QStringLiteral("Video address is not a valid URL")
+                       : QStringLiteral("视频地址不是有效的URL");
+    case Refusal::Scheme:
+        return english ? QStringLiteral("Video address must start with rtsp:// or udp://")
+                       : QStringLiteral("视频地址必须以 rtsp:// 或 udp:// 开头");
+    case Refusal::NoHost:
+        return english ? QStringLiteral("Video address has no host")
+                       : QStringLiteral("视频地址缺少主机");
+    case Refusal::Port:
+        return english ? QStringLiteral("Video address needs a port from 1 to 65535")
+                       : QStringLiteral("视频地址的端口须在1到65535之间");
+    }
+    return QString();
+}
+
+QString StreamAddress::refusal(const QString &text, bool english) const
+{
+    return refusalText(parse(text).refusal, english);
+}
+
+QByteArray StreamAddress::protocolWhitelist(const QString &url)
+{
+    const int sep = url.indexOf(QLatin1String("://"));
+    const QString scheme = sep > 0 ? url.left(sep).toLower() : QString();
+    if (scheme == QLatin1String("rtsp"))
+        return QByteArrayLiteral("rtsp,rtp,udp,tcp");
+    if (scheme == QLatin1String("udp"))
+        return QByteArrayLiteral("udp");
+    // Not a stream address (tools and tests open files): that one protocol.
+    return scheme.isEmpty() ? QByteArrayLiteral("file") : scheme.toLatin1();
+}
+
+QString StreamAddress::withHost(const QString &url, const QString &numericHost)
+{
+    QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid())
+        return url;
+    u.setHost(numericHost);
+    return u.toString(QUrl::FullyEncoded);
+}
