@@ -10,6 +10,18 @@ BenchRenderer::BenchRenderer(QQuickItem *parent)
     if (auto *player = findChild<FFmpegPlayer *>())
         connect(player, &FFmpegPlayer::frameReady, this, &BenchRenderer::onPlayerFrame,
                 Qt::DirectConnection);
+    // Made inside a window already: the base class saw the scene change,
+    // before this class's itemChange() existed.
+    if (window())
+        watchWindow(window());
+}
+
+void BenchRenderer::watchWindow(QQuickWindow *window)
+{
+    connect(window, &QQuickWindow::beforeRendering, this, &BenchRenderer::onBeforeRendering,
+            Qt::DirectConnection);
+    connect(window, &QQuickWindow::afterRendering, this, &BenchRenderer::onAfterRendering,
+            Qt::DirectConnection);
 }
 
 void BenchRenderer::onPlayerFrame(const QImage &image)
@@ -40,12 +52,8 @@ QSGNode *BenchRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
 void BenchRenderer::itemChange(ItemChange change, const ItemChangeData &value)
 {
     VideoRenderer::itemChange(change, value);
-    if (change != ItemSceneChange || !value.window)
-        return;
-    connect(value.window, &QQuickWindow::beforeRendering, this,
-            &BenchRenderer::onBeforeRendering, Qt::DirectConnection);
-    connect(value.window, &QQuickWindow::afterRendering, this,
-            &BenchRenderer::onAfterRendering, Qt::DirectConnection);
+    if (change == ItemSceneChange && value.window)
+        watchWindow(value.window);
 }
 
 void BenchRenderer::onBeforeRendering()

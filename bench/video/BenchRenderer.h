@@ -75,6 +75,7 @@ private slots:
     void onPlayerFrame(const QImage &image);
 
 private:
+    void watchWindow(QQuickWindow *window);
     void onBeforeRendering();
     void onAfterRendering();
 
