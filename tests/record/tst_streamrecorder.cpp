@@ -89,6 +89,15 @@ QStringList filesIn(const QString &folder, const QString &pattern)
     return out;
 }
 
+// A folder that can never be made, even by root: its parent is a file.
+QString folderThroughAFile(const QTemporaryDir &dir)
+{
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    if (!blocker.open(QIODevice::WriteOnly))
+        return QString();
+    return blocker.fileName() + QStringLiteral("/recordings");
+}
+
 // The mean difference of the colour channels of two pictures of one size.
 double meanDifference(const QImage &a, const QImage &b)
 {
@@ -472,9 +481,8 @@ void tst_StreamRecorder::unwritableFolder()
     QTemporaryDir dir;
     QString folder;
     if (kind == QLatin1String("file")) {
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        folder = blocker.fileName() + QStringLiteral("/recordings");
+        folder = folderThroughAFile(dir);
+        QVERIFY(!folder.isEmpty());
     } else {
         if (g_smallDisk.isEmpty())
             QSKIP("no mount namespace here to mount a read-only file system");
@@ -587,9 +595,8 @@ void tst_StreamRecorder::snapshot()
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("shots"));
     if (!writable) {
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        folder = blocker.fileName() + QStringLiteral("/shots");
+        folder = folderThroughAFile(dir);
+        QVERIFY(!folder.isEmpty());
     }
     Source source;
     QVERIFY(source.start(QStringLiteral("udp-h264")));
