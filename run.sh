@@ -115,7 +115,9 @@ else
     cd .run/live
 fi
 
-"$top/build/src/app/apppodscope" &
+# The file here, even before it exists: without one in the working directory
+# the program would take the user's own.
+"$top/build/src/app/apppodscope" --config "$PWD/device_config.ini" &
 app=$!
 status=0
 wait "$app" || status=$?

@@ -14,14 +14,15 @@ ColumnLayout {
     required property SettingsFile settingsFile
     required property DrawerDialog dialog
     required property DrawerMemory memory
-    required property string podModel
+    // What the pod model offers (cMain.podCapabilities).
+    required property var capabilities
 
     signal telemetryToggled()
 
     function goToAngles() {
         if (!page.cMain.isConnected)
             return
-        var angles = Rules.anglesToSend(pitchField.text, yawField.text, page.podModel)
+        var angles = Rules.anglesToSend(pitchField.text, yawField.text, page.capabilities)
         pitchField.text = String(angles.pitch)
         yawField.text = String(angles.yaw)
         page.cMain.gimbalSetToPitchYaw(angles.pitch, angles.yaw)
@@ -65,7 +66,7 @@ ColumnLayout {
             objectName: "uprightModeButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            visible: Rules.shownFor("uprightMode", page.podModel)
+            visible: page.capabilities.uprightMode
             text: qsTr("正置模式")
             onClicked: page.changeMode(true)
         }
@@ -73,7 +74,7 @@ ColumnLayout {
             objectName: "invertedModeButton"
             Layout.preferredWidth: 90
             Layout.preferredHeight: 40
-            visible: Rules.shownFor("invertedMode", page.podModel)
+            visible: page.capabilities.invertedMode
             text: qsTr("倒置模式")
             onClicked: page.changeMode(false)
         }

@@ -16,7 +16,8 @@ ColumnLayout {
     required property SettingsFile settingsFile
     required property StatusLine statusLine
     required property DrawerDialog dialog
-    required property string podModel
+    // What the pod model offers (cMain.podCapabilities).
+    required property var capabilities
 
     // A new stream address the operator applied.
     signal urlChanged(string newUrl)
@@ -276,7 +277,7 @@ ColumnLayout {
         cMain: page.cMain
         dialog: page.dialog
         Layout.fillWidth: true
-        visible: Rules.shownFor("kvnNetwork", page.podModel)
+        visible: page.capabilities.kvnNetwork
     }
 
     Item { Layout.fillHeight: true }

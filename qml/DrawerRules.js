@@ -1,44 +1,8 @@
 .pragma library
 
-// The rules of the drawer's pages that need no window: the pod model and
-// which controls it has, the values an operator types, angles, zoom lists
-// and the lists sent to the pod.
-
-// --- pod model gate --------------------------------------------------
-
-function modelOf(connected, version) {
-    if (!connected || typeof version !== "string")
-        return ""
-    var fields = version.split("-")
-    return fields.length >= 3 ? fields[1].toUpperCase() : ""
-}
-
-// Each gated control with the models it is shown for (`only`) or hidden
-// for (`except`). Without a model every gated control is hidden.
-var gates = {
-    "uprightMode":        { only: ["KVN"] },
-    "invertedMode":       { only: ["KVN"] },
-    "manualFocus":        { except: ["KVN"] },
-    "targetCheck":        { except: ["KVN"] },
-    "trackAutoZoom":      { except: ["KVN", "KV32"] },
-    "continuousDistance": { only: ["KV41", "KV31", "KV24", "KV02", "KV18", "KV16", "KV17", "KV07"] },
-    "clearFrog":          { except: ["KVN", "KV41", "KV31"] },
-    "electronicZoom":     { only: ["KV41", "KV31", "KV22", "KV24", "KV06", "KV23", "KV07"] },
-    "laserLight":         { except: ["KVN", "KV41", "KV31"] },
-    "frameSize":          { except: ["KVN"] },
-    "rcxZoom":            { except: ["KVN", "KV32", "KV25"] },
-    "kvnNetwork":         { only: ["KV41", "KVN"] }
-}
-
-function shownFor(control, model) {
-    var gate = gates[control]
-    if (gate === undefined)
-        return true
-    if (model === "")
-        return false
-    return gate.only !== undefined ? gate.only.indexOf(model) >= 0
-                                   : gate.except.indexOf(model) < 0
-}
+// The rules of the drawer's pages that need no window: the values an
+// operator types, angles, zoom lists and the lists sent to the pod. What a
+// pod model offers is the controller's (cMain.podCapabilities).
 
 // --- values typed by the operator ------------------------------------
 
@@ -85,24 +49,16 @@ function wrapAngle(degrees) {
     return ((degrees % 360) + 540) % 360 - 180
 }
 
-function yawLimitFor(model) {
-    if (model === "KVN")
-        return 144
-    if (model === "KV41" || model === "KV31")
-        return 160
-    return 180
-}
-
 // The pitch and yaw sent for the two fields' texts: a text that is no
-// number counts as 0; wrapped, then pitch held to -120..30 and yaw to the
-// model's limits.
-function anglesToSend(pitchText, yawText, model) {
+// number counts as 0; wrapped, then held to the pod's limits (`limits`:
+// pitchMin, pitchMax and yawLimit of its capabilities).
+function anglesToSend(pitchText, yawText, limits) {
     var p = parseInt(pitchText, 10)
     var y = parseInt(yawText, 10)
     p = wrapAngle(isNaN(p) ? 0 : p)
     y = wrapAngle(isNaN(y) ? 0 : y)
-    var limit = yawLimitFor(model)
-    return { pitch: Math.max(-120, Math.min(30, p)),
+    var limit = limits.yawLimit
+    return { pitch: Math.max(limits.pitchMin, Math.min(limits.pitchMax, p)),
              yaw: Math.max(-limit, Math.min(limit, y)) }
 }
 
@@ -113,24 +69,6 @@ function numberEntries(count) {
     for (var i = 1; i <= count; ++i)
         entries.push(String(i))
     return entries
-}
-
-// The visible-light zoom factors the model offers, "1" to the largest.
-function kjgZoomEntries(model) {
-    var largest = 10
-    if (model === "KV41")
-        largest = 20
-    else if (model === "KVN")
-        largest = 24
-    else if (["KV25", "KV18", "KV16", "KV17"].indexOf(model) >= 0)
-        largest = 30
-    else if (model === "KV02")
-        largest = 33
-    else if (["KV32", "KV06", "KV23", "KV22", "KV24", "KV07"].indexOf(model) >= 0)
-        largest = 40
-    else if (model === "KV31")
-        largest = 176
-    return numberEntries(largest)
 }
 
 // The entry a typed zoom factor selects: its exact text, or else the

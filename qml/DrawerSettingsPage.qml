@@ -16,7 +16,8 @@ GridLayout {
     required property var cMain
     required property StatusLine statusLine
     required property DrawerMemory memory
-    required property string podModel
+    // What the pod model offers (cMain.podCapabilities).
+    required property var capabilities
 
     // A label and a switch; `sent(on)` runs only while `linked`.
     component SwitchCell: RowLayout {
@@ -74,7 +75,7 @@ GridLayout {
     SwitchCell {
         switchName: "manualFocusSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("manualFocus", page.podModel)
+        visible: page.capabilities.manualFocus
         label: qsTr("手动对焦")
         checked: page.cMain.isManualFocus
         // The pod takes "close" as the start of manual focus.
@@ -99,7 +100,7 @@ GridLayout {
     SwitchCell {
         switchName: "targetCheckSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("targetCheck", page.podModel)
+        visible: page.capabilities.targetCheck
         label: qsTr("目标检测")
         checked: page.memory.isTargetCheck
         onSent: function (on) {
@@ -110,7 +111,7 @@ GridLayout {
     SwitchCell {
         switchName: "trackAutoZoomSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("trackAutoZoom", page.podModel)
+        visible: page.capabilities.trackAutoZoom
         label: qsTr("跟踪自动变倍")
         checked: page.memory.isTrackAutoZoom
         onSent: function (on) {
@@ -121,7 +122,7 @@ GridLayout {
     SwitchCell {
         switchName: "continuousDistanceSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("continuousDistance", page.podModel)
+        visible: page.capabilities.continuousDistance
         label: qsTr("连续测距")
         checked: page.memory.isContinuousDistance
         onSent: function (on) {
@@ -132,7 +133,7 @@ GridLayout {
     SwitchCell {
         switchName: "clearFrogSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("clearFrog", page.podModel)
+        visible: page.capabilities.clearFrog
         label: qsTr("机芯除雾")
         checked: page.memory.isClearFrog
         onSent: function (on) {
@@ -143,7 +144,7 @@ GridLayout {
     SwitchCell {
         switchName: "electronicZoomSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("electronicZoom", page.podModel)
+        visible: page.capabilities.electronicZoom
         label: qsTr("电子变倍")
         checked: page.memory.isElectronicZoom
         onSent: function (on) {
@@ -154,7 +155,7 @@ GridLayout {
     SwitchCell {
         switchName: "laserLightSwitch"
         linked: page.cMain.isConnected
-        visible: Rules.shownFor("laserLight", page.podModel)
+        visible: page.capabilities.laserLight
         label: qsTr("激光补光灯")
         checked: page.memory.isLaserLight
         onSent: function (on) {
@@ -165,7 +166,7 @@ GridLayout {
 
     RowLayout {
         objectName: "frameSizeCell"
-        visible: Rules.shownFor("frameSize", page.podModel)
+        visible: page.capabilities.frameSize
         spacing: 2
         DrawerLabel { labelWidth: 100; text: qsTr("跟踪框尺寸") }
         DrawerList {
@@ -202,7 +203,7 @@ GridLayout {
             topInset: 0
             bottomInset: 0
             font.pixelSize: 12
-            model: Rules.kjgZoomEntries(page.podModel)
+            model: Rules.numberEntries(page.capabilities.visibleZoomMax)
             currentIndex: page.memory.kjgZoomToIndex
             // A new model (the pod's version arrived) resets the selection;
             // show the remembered one again.
@@ -224,7 +225,7 @@ GridLayout {
 
     RowLayout {
         objectName: "rcxZoomCell"
-        visible: Rules.shownFor("rcxZoom", page.podModel)
+        visible: page.capabilities.rcxZoom
         spacing: 2
         DrawerButton {
             objectName: "rcxZoomButton"
@@ -237,7 +238,7 @@ GridLayout {
             id: rcxZoomList
             objectName: "rcxZoomList"
             Layout.preferredWidth: 70
-            labels: Rules.numberEntries(8)
+            labels: Rules.numberEntries(page.capabilities.thermalZoomMax)
             currentIndex: page.memory.rcxZoomToIndex
         }
     }

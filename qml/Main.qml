@@ -5,7 +5,6 @@ import QtQuick.Layouts
 import QtQuick.Window
 import VideoRenderer
 import LocalRecording
-import "DrawerRules.js" as Rules
 import "PictureRules.js" as PictureRules
 
 // The operator's window: the live video over the whole content area, the
@@ -24,14 +23,24 @@ ApplicationWindow {
 
     // The controller: the pod link, its commands and what the pod reports.
     required property var cMain
+    // The gamepad (GamepadController), null where the program has none; it
+    // holds the gimbal still while the drawer is open.
+    property var gamepad: null
+    Binding {
+        target: mainWindow.gamepad
+        when: mainWindow.gamepad !== null
+        property: "drawerOpen"
+        value: podControlDrawer.visible
+    }
 
-    // The values of device_config.ini, read at start.
-    readonly property SettingsFile settingsFile: SettingsFile {}
-    // The settings file, set by the program at start; the stream address
-    // given on its command line, played instead of the file's for this run.
-    property alias configFile: mainWindow.settingsFile.fileName
+    // The owner of the settings file (DeviceConfig).
+    required property var deviceConfig
+
+    // The window's values of device_config.ini, read at start.
+    readonly property SettingsFile settingsFile: SettingsFile { deviceConfig: mainWindow.deviceConfig }
+    // The stream address given on the command line, played instead of the
+    // file's for this run.
     property alias streamOverride: mainWindow.settingsFile.streamOverride
-    property alias defaultPodAddress: mainWindow.settingsFile.defaultPodAddress
     property alias rtspUrl: mainWindow.settingsFile.rtspUrl
     property alias oldDeviceIp: mainWindow.settingsFile.oldDeviceIp
     property alias oldDevicePort: mainWindow.settingsFile.oldDevicePort
@@ -42,24 +51,22 @@ ApplicationWindow {
     property int zoomspeed: 4
     property alias showRecordStatus: podControlsTools.showRecordStatus
     property bool isPodInfoValuesShow: false
-    // Where local recordings and snapshots go (the program's settings owner
-    // says; without it, as in the interface tests, the recorder's default).
-    readonly property string recordFolder: typeof deviceConfig !== "undefined" && deviceConfig
-                                           ? deviceConfig.recordFolder : ""
+    // Where local recordings and snapshots go (the settings owner says;
+    // without one, the recorder's default).
+    readonly property string recordFolder: deviceConfig ? deviceConfig.recordFolder : ""
     readonly property alias localRecorder: localRecorder
 
     // What the pointer handlers go by; bound to the video item.
     property bool videoPlaying: videoRenderer.playing
-    property string videoStatus: videoRenderer.status
+    property int videoState: videoRenderer.state
+    readonly property bool videoSteady: videoState === VideoRenderer.Playing
 
-    // The pod model from the version text, "" while there is none, so the
-    // strip and the drawer's pages always agree.
-    readonly property string podModel: Rules.modelOf(cMain.isConnected, cMain.versionno)
-    readonly property bool showThermalTools: PictureRules.thermalToolsShownFor(podModel)
-    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoStatus,
+    // Picture-in-picture and palette: only on pods with a thermal mix.
+    readonly property bool showThermalTools: cMain.podCapabilities.thermalMix === true
+    readonly property bool pointerLive: PictureRules.pointerHandlersLive(videoPlaying, videoSteady,
                                                                          podControlsTools.quickMenuOpen,
                                                                          podControlDrawer.visible)
-    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoStatus, podControlDrawer.visible)
+    readonly property bool wheelLive: PictureRules.wheelHandlerLive(videoPlaying, videoSteady, podControlDrawer.visible)
 
     // Counts changes of the controller's message, to tell a fresh link error
     // from an old one when the link drops.
@@ -128,6 +135,18 @@ ApplicationWindow {
                 return
             videoRenderer.play()
             mainWindow.isManuallyUpdating = false
+        }
+    }
+
+    // The gamepad coming and going, on the status line.
+    Connections {
+        target: mainWindow.gamepad
+        enabled: mainWindow.gamepad !== null
+        function onDeviceChanged() {
+            if (mainWindow.gamepad.present)
+                statusLine.post(qsTr("手柄已连接: %1").arg(mainWindow.gamepad.deviceName), "green")
+            else
+                statusLine.post(qsTr("手柄已断开"), "orange")
         }
     }
 
@@ -304,20 +323,21 @@ ApplicationWindow {
         cMain: mainWindow.cMain
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
-        podModel: mainWindow.podModel
+        capabilities: mainWindow.cMain.podCapabilities
+        gamepad: mainWindow.gamepad
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow
         // The health readout's switch is kept in the settings file.
         Component.onCompleted: {
-            if (typeof deviceConfig !== "undefined" && deviceConfig)
-                memory.showStreamHealth = deviceConfig.healthOverlay
+            if (mainWindow.deviceConfig)
+                memory.showStreamHealth = mainWindow.deviceConfig.healthOverlay
         }
         Connections {
             target: podControlDrawer.memory
             function onShowStreamHealthChanged() {
-                if (typeof deviceConfig !== "undefined" && deviceConfig)
-                    deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
+                if (mainWindow.deviceConfig)
+                    mainWindow.deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
             }
         }
     }

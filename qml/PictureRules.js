@@ -1,20 +1,16 @@
 .pragma library
 
-// The rules of the picture and the tool strip that need no window: which
-// tools a pod model has, when the pointer steers, the direction and speeds
-// of a drag, and a point as the pod's picture coordinates.
+// The rules of the picture that need no window: when the pointer steers,
+// the direction and speeds of a drag, and a point as the pod's picture
+// coordinates.
 
-// Picture-in-picture and palette: not on the pods without a thermal mix.
-function thermalToolsShownFor(model) {
-    return model !== "" && ["KVN", "KV32", "KV25"].indexOf(model) < 0
+// `steady`: the video item's state is Playing (not reconnecting).
+function pointerHandlersLive(playing, steady, menuOpen, drawerShown) {
+    return playing && steady && !menuOpen && !drawerShown
 }
 
-function pointerHandlersLive(playing, status, menuOpen, drawerShown) {
-    return playing && status.indexOf("重连") < 0 && !menuOpen && !drawerShown
-}
-
-function wheelHandlerLive(playing, status, drawerShown) {
-    return playing && status.indexOf("重连") < 0 && !drawerShown
+function wheelHandlerLive(playing, steady, drawerShown) {
+    return playing && steady && !drawerShown
 }
 
 // The direction word of a displacement, y growing downwards.

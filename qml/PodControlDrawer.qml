@@ -17,8 +17,10 @@ Rectangle {
     required property var cMain
     required property SettingsFile settingsFile
     required property StatusLine statusLine
-    // The pod model the connected pod reported, "" when there is none.
-    required property string podModel
+    // What the connected pod's model offers (cMain.podCapabilities).
+    required property var capabilities
+    // The gamepad for page 4; null where the program has none.
+    property var gamepad: null
 
     readonly property int pageInfo: 0
     readonly property int pageCamera: 1
@@ -75,7 +77,7 @@ Rectangle {
                     { page: drawer.pageCamera, icon: "qrc:/src/image/gimbal_settings.png", shown: true },
                     { page: drawer.pageSettings, icon: "qrc:/src/image/camera-settings.png", shown: true },
                     { page: drawer.pageSbusSettings, icon: "qrc:/src/image/SbusSetting.png", shown: false },
-                    { page: drawer.pageJoyStickSettings, icon: "qrc:/src/image/JoystickSetting.png", shown: false },
+                    { page: drawer.pageJoyStickSettings, icon: "qrc:/src/image/JoystickSetting.png", shown: true },
                     { page: drawer.pagePositioning, icon: "qrc:/src/image/Positioning.png", shown: false },
                     { page: drawer.pageFirmwareUpdate, icon: "qrc:/src/image/FirmwareUpdate.png", shown: true }
                 ].map(function (entry) { entry.drawer = drawer; return entry })
@@ -134,11 +136,11 @@ Rectangle {
 
     // Each page's document with the properties it is given.
     readonly property var pages: [
-        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "podModel"] },
-        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "podModel"] },
-        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "podModel"] },
+        { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "capabilities"] },
+        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "capabilities"] },
+        { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "capabilities"] },
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
-        { document: "DrawerJoystickPage.qml", needs: [] },
+        { document: "DrawerJoystickPage.qml", needs: ["gamepad"] },
         { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
         { document: "FirmwareUpdatePage.qml", needs: ["cMain", "memory"] }
     ]
@@ -148,7 +150,8 @@ Rectangle {
         var page = pages[currentPage] || pages[pageInfo]
         var offered = {
             cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
-            memory: memory, podModel: Qt.binding(function () { return drawer.podModel })
+            memory: memory, capabilities: Qt.binding(function () { return drawer.capabilities }),
+            gamepad: drawer.gamepad
         }
         var given = {}
         for (var i = 0; i < page.needs.length; ++i)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 
 // The frameless window's own title bar: the title image, a surface that moves
@@ -12,6 +13,13 @@ Rectangle {
 
     // What the bar believes; only its own maximise button changes it.
     property bool isMaxed: false
+
+    // The program and its version, shown while the pointer rests on the bar.
+    readonly property string versionText: Qt.application.name + " " + Qt.application.version
+    HoverHandler { id: barHover }
+    ToolTip.visible: barHover.hovered
+    ToolTip.delay: 800
+    ToolTip.text: versionText
 
     // A press on the bar's free surface: the window follows the pointer.
     signal moveRequested()

@@ -18,7 +18,7 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   clang libclang-rt-14-dev
   fonts-wqy-microhei
-  dpkg-dev lintian
+  dpkg-dev lintian help2man
   libsdl2-dev
   lrzsz
 )

@@ -210,12 +210,88 @@ Please note the pod installation orientation.</translation>
         <translation>Focus</translation>
     </message>
     <message>
-        <source>功能%1</source>
-        <translation>Function%1</translation>
+        <source>拍照</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>录像开始/停止</source>
+        <translation>Record start/stop</translation>
+    </message>
+    <message>
+        <source>一键回中</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>一键向下</source>
+        <translation>One-key down</translation>
+    </message>
+    <message>
+        <source>指点跟踪开/关</source>
+        <translation>Point track on/off</translation>
+    </message>
+    <message>
+        <source>停止跟踪</source>
+        <translation>Stop tracking</translation>
+    </message>
+    <message>
+        <source>变倍+（按住）</source>
+        <translation>Zoom in (hold)</translation>
+    </message>
+    <message>
+        <source>变倍-（按住）</source>
+        <translation>Zoom out (hold)</translation>
+    </message>
+    <message>
+        <source>近焦（按住）</source>
+        <translation>Focus near (hold)</translation>
+    </message>
+    <message>
+        <source>远焦（按住）</source>
+        <translation>Focus far (hold)</translation>
+    </message>
+    <message>
+        <source>画中画切换</source>
+        <translation>Next PiP layout</translation>
+    </message>
+    <message>
+        <source>下一伪彩</source>
+        <translation>Next palette</translation>
+    </message>
+    <message>
+        <source>模式切换</source>
+        <translation>Next mode</translation>
+    </message>
+    <message>
+        <source>速度+</source>
+        <translation>Speed up</translation>
+    </message>
+    <message>
+        <source>速度-</source>
+        <translation>Speed down</translation>
+    </message>
+    <message>
+        <source>未检测到手柄</source>
+        <translation>No gamepad</translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>Raw</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Shaped</translation>
     </message>
     <message>
         <source>%1反向</source>
         <translation>%1 Opp</translation>
+    </message>
+    <message>
+        <source>死区</source>
+        <translation>Dead zone</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Expo</translation>
     </message>
     <message>
         <source>按键%1</source>
@@ -468,6 +544,14 @@ Please note the pod installation orientation.</translation>
 <context>
     <name>Main</name>
     <message>
+        <source>手柄已连接: %1</source>
+        <translation>Gamepad connected: %1</translation>
+    </message>
+    <message>
+        <source>手柄已断开</source>
+        <translation>Gamepad disconnected</translation>
+    </message>
+    <message>
         <source>TAVIKControl</source>
         <translation>TAVIKControl</translation>
     </message>
@@ -679,6 +763,17 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>%1×%2 %3  画面 %4 ms 前</source>
         <translation>%1×%2 %3  Picture %4 ms old</translation>
+    </message>
+</context>
+<context>
+    <name>VideoRenderer</name>
+    <message>
+        <source>重连失败，已达最大重试次数，%1秒后再试...</source>
+        <translation>Reconnecting failed after the maximum attempts, trying again in %1 s...</translation>
+    </message>
+    <message>
+        <source>重连中... (每%1秒一次)</source>
+        <translation>Reconnecting... (every %1 s)</translation>
     </message>
 </context>
 </TS>

@@ -7,21 +7,23 @@
 BenchRenderer::BenchRenderer(QQuickItem *parent)
     : VideoRenderer(parent)
 {
-    if (auto *player = findChild<FFmpegPlayer *>())
+    auto *player = findChild<FFmpegPlayer *>();
+    if (player) {
         connect(player, &FFmpegPlayer::frameReady, this, &BenchRenderer::onPlayerFrame,
                 Qt::DirectConnection);
-    // Made inside a window already: the base class saw the scene change,
-    // before this class's itemChange() existed.
+        // Planes for the GPU carry no conversion stamp: counted, not timed.
+        connect(player, &FFmpegPlayer::planesReady, this, [this](const VideoPlanes &planes) {
+            QMutexLocker lock(&m_mutex);
+            m_pendingKey = planes.key();
+            m_pending = Sample();
+            m_pendingStamped = false;
+            ++m_delivered;
+        }, Qt::DirectConnection);
+    }
+    // An item made with its window's content item as parent entered the
+    // scene inside the base constructor, before this class's itemChange().
     if (window())
-        watchWindow(window());
-}
-
-void BenchRenderer::watchWindow(QQuickWindow *window)
-{
-    connect(window, &QQuickWindow::beforeRendering, this, &BenchRenderer::onBeforeRendering,
-            Qt::DirectConnection);
-    connect(window, &QQuickWindow::afterRendering, this, &BenchRenderer::onAfterRendering,
-            Qt::DirectConnection);
+        watch(window());
 }
 
 void BenchRenderer::onPlayerFrame(const QImage &image)
@@ -53,7 +55,15 @@ void BenchRenderer::itemChange(ItemChange change, const ItemChangeData &value)
 {
     VideoRenderer::itemChange(change, value);
     if (change == ItemSceneChange && value.window)
-        watchWindow(value.window);
+        watch(value.window);
+}
+
+void BenchRenderer::watch(QQuickWindow *window)
+{
+    connect(window, &QQuickWindow::beforeRendering, this, &BenchRenderer::onBeforeRendering,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    connect(window, &QQuickWindow::afterRendering, this, &BenchRenderer::onAfterRendering,
+            Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
 }
 
 void BenchRenderer::onBeforeRendering()

@@ -75,7 +75,7 @@ private slots:
     void onPlayerFrame(const QImage &image);
 
 private:
-    void watchWindow(QQuickWindow *window);
+    void watch(QQuickWindow *window);
     void onBeforeRendering();
     void onAfterRendering();
 

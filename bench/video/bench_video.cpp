@@ -140,6 +140,20 @@ struct Row
     UdpTsSender::Options sender;
 };
 
+// What a row leaves for the ratios printed at the end.
+struct RowResult
+{
+    bool ok = false;
+    double cpuPerShown = 0;  // seconds of process CPU per painted picture
+    double floorCpu = 0;     // seconds per picture of the bare decode; 0: none
+};
+
+// A mostly flat 1080p picture with one small moving box: where the fixed
+// costs per picture weigh most.
+const QString kFlatPicture = QStringLiteral(
+    "color=c=0x305070:size=1920x1080:rate=30,"
+    "drawbox=x='mod(t*300,1800)':y=500:w=120:h=80:color=white:t=fill");
+
 struct Settings
 {
     int seconds = 30;
@@ -208,8 +222,9 @@ FloorResult runFloor(const QString &udpUrl, const Settings &settings)
     return r;
 }
 
-bool runRow(const Row &row, const Settings &settings, bool withFloor)
+RowResult runRow(const Row &row, const Settings &settings, bool withFloor)
 {
+    RowResult result;
     const UdpTsSender::Options &o = row.sender;
     std::printf("\n== %s: %dx%d at %d fps, %s %s zerolatency, keyframe every %d pictures; "
                 "%d s measured after %d s warm-up; window %dx%d\n",
@@ -223,7 +238,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
     UdpTsSender sender(port, o);
     if (!sender.start()) {
         std::printf("   sender failed: %s\n", qPrintable(sender.errorString()));
-        return false;
+        return result;
     }
 
     FloorResult floor;
@@ -245,11 +260,11 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         const qint64 playingMs = openTimer.elapsed();
         if (!item->isPlaying()) {
             std::printf("   player did not start (status \"%s\")\n", qPrintable(item->status()));
-            return false;
+            return result;
         }
         if (!spinUntil([&] { return item->newPicturesPainted() > 0; }, 20000)) {
             std::printf("   no picture painted within 20 s (status \"%s\")\n", qPrintable(item->status()));
-            return false;
+            return result;
         }
         std::printf("   play() returned after %lld ms (the GUI thread's wait); playing after %lld ms; "
                     "first picture painted %lld ms after play()\n",
@@ -292,6 +307,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
 
         const double cpuPerPicture = decoded ? (cpu1 - cpu0) / 1e9 / double(decoded) : 0;
         const double cpuPerShown = painted ? (cpu1 - cpu0) / 1e9 / double(painted) : 0;
+        result.cpuPerShown = cpuPerShown;
         std::printf("   player (FFmpegPlayer + VideoRenderer)%s\n",
                     playing ? "" : qPrintable(QStringLiteral(" -- NOT PLAYING at the end, status \"%1\"").arg(status)));
         std::printf("     pictures decoded      %7.1f /s   (%llu video packets read)\n", decoded / seconds,
@@ -307,7 +323,7 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         std::printf("     CPU                   %.2f ms per decoded picture (%.0f%% of one core)\n",
                     cpuPerPicture * 1e3, (cpu1 - cpu0) / 1e9 / seconds * 100);
         auto perPicture = [&](qint64 ns, quint64 n) { return n ? ns / 1e6 / double(n) : 0.0; };
-        std::printf("       of which            decode %.2f ms, sws RGBA %.2f ms, demux %.2f ms per decoded picture; "
+        std::printf("       of which            decode %.2f ms, sws %.2f ms, demux %.2f ms per decoded picture; "
                     "paint %.2f ms per paint call\n",
                     perPicture(p1.decodeCpuNs - p0.decodeCpuNs, decoded),
                     perPicture(p1.convertCpuNs - p0.convertCpuNs, decoded),
@@ -362,12 +378,13 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
         if (withFloor) {
             floor = runFloor(sender.url(), settings);
             if (floor.ok) {
+                result.floorCpu = floor.cpuPerPicture;
                 std::printf("   bare ffmpeg -threads 1 -i udp://... -f null -  (%d s)\n", settings.floorSeconds);
                 std::printf("     pictures decoded      %7.1f /s\n", floor.picturesPerSecond);
                 std::printf("     CPU                   %.2f ms per decoded picture\n", floor.cpuPerPicture * 1e3);
                 const double f = floor.cpuPerPicture > 0 ? floor.cpuPerPicture : 1;
                 std::printf("   CPU ratio player / bare decode: %.2fx per decoded picture\n", cpuPerPicture / f);
-                std::printf("   CPU per shown picture: %.2f ms, %.2fx the bare decode (goal: <= 2.0x without a GPU)\n",
+                std::printf("   CPU per shown picture: %.2f ms, %.2fx the bare decode (goal: <= 1.5x on the software adaptation)\n",
                             cpuPerShown * 1e3, cpuPerShown / f);
                 std::printf("     without the software GL rasterizer: %.2fx (%.2f ms); decode thread alone: %.2fx (%.2f ms, goal <= 1.1x)\n",
                             withoutSoftGl / f, withoutSoftGl * 1e3, decodeOnly / f, decodeOnly * 1e3);
@@ -375,11 +392,30 @@ bool runRow(const Row &row, const Settings &settings, bool withFloor)
                 std::printf("   bare ffmpeg decode gave no figures\n");
             }
         }
-        std::printf("   goals: mean latency %.1f ms vs one render interval 40 ms; RSS drift %+.1f MiB (second half vs first)\n",
+        std::printf("   mean latency read->paint %.1f ms; RSS drift %+.1f MiB (second half vs first)\n",
                     lat.meanMs(lat.sumTotalNs), drift);
         std::fflush(stdout);
     }
     sender.stop();
+    result.ok = true;
+    return result;
+}
+
+// The same 1080p stream in the 1080x720 window and maximised to 1920x1080:
+// the larger window may cost at most 1.2 times as much per shown picture.
+bool runMaximised(const Row &row, Settings settings)
+{
+    settings.window = QSize(1080, 720);
+    const RowResult small = runRow(row, settings, false);
+    settings.window = QSize(1920, 1080);
+    const RowResult large = runRow(row, settings, false);
+    if (!small.ok || !large.ok || small.cpuPerShown <= 0)
+        return false;
+    std::printf("   maximised 1920x1080 / 1080x720 window: %.2fx CPU per shown picture "
+                "(%.2f vs %.2f ms; goal <= 1.2x)\n",
+                large.cpuPerShown / small.cpuPerShown, large.cpuPerShown * 1e3,
+                small.cpuPerShown * 1e3);
+    std::fflush(stdout);
     return true;
 }
 
@@ -508,6 +544,13 @@ struct GlassStats
             }
         }
     }
+    double mean() const
+    {
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        return ms.isEmpty() ? 0.0 : sum / ms.size();
+    }
     QString text() const
     {
         if (ms.isEmpty())
@@ -600,6 +643,8 @@ bool runGlass(const Settings &settings, int rounds, int seconds)
     std::printf("   sent -> on the glass (player in the window)    %s\n", qPrintable(program.text()));
     std::printf("   sent -> decoded (bare libav, parser splits)     %s\n", qPrintable(floor.text()));
     std::printf("   sent -> decoded (bare libav, whole pictures)    %s\n", qPrintable(floorWhole.text()));
+    std::printf("   program - whole-picture floor: %+.1f ms (goal <= +5 ms)\n",
+                program.mean() - floorWhole.mean());
     std::fflush(stdout);
     return true;
 }
@@ -608,13 +653,16 @@ bool runGlass(const Settings &settings, int rounds, int seconds)
 
 int main(int argc, char **argv)
 {
+    // The start-up GL probe runs this program again (QuickBackend).
+    if (QuickBackend::isProbeRun(argc, argv))
+        return QuickBackend::runProbe(argc, argv);
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Plays a loopback UDP MPEG-TS stream through the video item and prints figures."));
     parser.addHelpOption();
     QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Measured seconds per row (default 30; 600 for the RSS run)."), QStringLiteral("N"), QStringLiteral("30"));
     QCommandLineOption floorOpt(QStringLiteral("floor-seconds"), QStringLiteral("Seconds of the bare ffmpeg decode (default: min(seconds, 30)); 0 skips it."), QStringLiteral("N"));
-    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h265-720p, h264-720p25, h264-720p30, h264-720p60, record (1080p, recording off then on), glass (default h264-1080p,h265-720p)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h265-720p"));
+    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h264-1080p-flat (mostly flat picture), h265-720p, h264-720p25, h264-720p30, h264-720p60, maximised (1080x720 against 1920x1080), record (1080p, recording off then on), glass (default h264-1080p,h264-1080p-flat,h265-720p)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h264-1080p-flat,h265-720p"));
     QCommandLineOption presetOpt(QStringLiteral("preset"), QStringLiteral("x264 preset of the 1080p sender (default veryfast)."), QStringLiteral("name"), QStringLiteral("veryfast"));
     QCommandLineOption windowOpt(QStringLiteral("window"), QStringLiteral("Window size WxH (default 1280x720)."), QStringLiteral("WxH"), QStringLiteral("1280x720"));
     QCommandLineOption rssOpt(QStringLiteral("rss-every"), QStringLiteral("Seconds between RSS samples (default: seconds/10)."), QStringLiteral("N"));
@@ -668,7 +716,14 @@ int main(int argc, char **argv)
             continue;
         }
         int fps = 30;
-        if (row.name.startsWith(QLatin1String("h264-720p"))) {
+        if (row.name == QLatin1String("h264-1080p-flat") || row.name == QLatin1String("maximised")) {
+            row.sender.codec = UdpTsSender::Codec::H264;
+            row.sender.width = 1920;
+            row.sender.height = 1080;
+            row.sender.preset = parser.value(presetOpt);
+            if (row.name == QLatin1String("h264-1080p-flat"))
+                row.sender.lavfiSource = kFlatPicture;
+        } else if (row.name.startsWith(QLatin1String("h264-720p"))) {
             // The rate rows: 25, 30 and 60 pictures a second.
             fps = row.name.mid(9).toInt();
             row.sender.codec = UdpTsSender::Codec::H264;
@@ -697,7 +752,10 @@ int main(int argc, char **argv)
         }
         row.sender.fps = fps;
         row.sender.gop = fps; // one keyframe a second
-        ok = runRow(row, settings, settings.floorSeconds > 0) && ok;
+        if (row.name == QLatin1String("maximised"))
+            ok = runMaximised(row, settings) && ok;
+        else
+            ok = runRow(row, settings, settings.floorSeconds > 0).ok && ok;
     }
     return ok ? 0 : 1;
 }

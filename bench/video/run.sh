@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the video benchmark in one step.
-#   bench/video/run.sh                      # 30 s rows: H.264 1080p and H.265 720p
+#   bench/video/run.sh                      # 30 s rows: H.264 1080p (busy and mostly flat), H.265 720p
+#   bench/video/run.sh --rows maximised     # the 1080x720 window against one maximised to 1920x1080
 #   bench/video/run.sh --seconds 600 --rows h264-1080p   # the RSS-flatness run
 #   bench/video/run.sh --rows h264-720p25,h264-720p30,h264-720p60   # shown = decoded rates
 #   bench/video/run.sh --rows glass         # glass to glass against the bare libav floor

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -121,11 +123,8 @@ QString badLink(bool chinese, const QString &link)
         .arg(link);
 }
 
-} // namespace
-
-CommandLine CommandLine::parse(const QStringList &arguments, const QString &version, bool chinese)
+void addOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionText &option : Options) {
         QCommandLineOption o(option.names, QString());
@@ -133,15 +132,56 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &vers
             o.setValueName(QLatin1String(option.valueName));
         parser.addOption(o);
     }
-    CommandLine line;
-    line.action = Action::UsageError;
+}
+
+// Why `arguments` cannot run, "" when they can.
+QString lineProblem(QCommandLineParser &parser, const QStringList &arguments, bool chinese)
+{
     const bool parsed = parser.parse(arguments);
     QString problem = problemOf(parser, chinese);
     if (!parsed && problem.isEmpty() && !arguments.isEmpty())
         problem = missingValue(arguments.last(), chinese);
     if (!parsed && problem.isEmpty())
         problem = parser.errorText();
-    if (!problem.isEmpty()) {
+    return problem;
+}
+
+// What QGuiApplication and its X11 platform take from the command line,
+// with one or two dashes; the first group is followed by a value.
+const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                      "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session",
+                                      "display", "name", "visual"};
+const char *const QtSwitches[] = {"reverse", "testability", "nograb", "dograb", "sync"};
+
+} // namespace
+
+QStringList CommandLine::withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                             : argument.startsWith(QLatin1Char('-')) ? argument.mid(1)
+                                                                    : QString();
+        auto is = [&name](const char *option) { return name == QLatin1String(option); };
+        if (i > 0 && std::any_of(std::begin(QtValueOptions), std::end(QtValueOptions), is))
+            ++i; // and its value
+        else if (i > 0 && (std::any_of(std::begin(QtSwitches), std::end(QtSwitches), is)
+                           || name.startsWith(QLatin1String("qmljsdebugger="))))
+            continue;
+        else
+            kept << argument;
+    }
+    return kept;
+}
+
+CommandLine CommandLine::parse(const QStringList &arguments, const QString &version, bool chinese)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    CommandLine line;
+    line.action = Action::UsageError;
+    if (const QString problem = lineProblem(parser, withoutQtOptions(arguments), chinese); !problem.isEmpty()) {
         line.text = usageError(chinese, problem);
         return line;
     }

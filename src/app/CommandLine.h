@@ -6,8 +6,8 @@
 // The program's own command line: --help, --version, --config FILE,
 // --connect tcp:HOST:PORT | serial:PORT:BAUD, --stream URL. It is read
 // before the window system is reached, so --help and --version work without
-// a display; Qt's own options go through its environment variables instead
-// (QT_QPA_PLATFORM and the like). Texts come in Chinese or English.
+// a display; Qt's own options (-platform, -reverse, ...) are left for the
+// application object, as they always were. Texts come in Chinese or English.
 // Threading: plain values and pure functions.
 class CommandLine
 {
@@ -34,6 +34,9 @@ public:
 
     // `arguments` starts with the program's name, as argv does.
     static CommandLine parse(const QStringList &arguments, const QString &version, bool chinese);
+    // `arguments` less the options the Qt application object takes itself,
+    // with their values.
+    static QStringList withoutQtOptions(const QStringList &arguments);
     // tcp:HOST:PORT (HOST may be [v6]) or serial:PORT:BAUD; false if malformed.
     static bool parseLink(const QString &text, Link *link);
     static QStringList arguments(int argc, char **argv);

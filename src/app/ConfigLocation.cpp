@@ -44,6 +44,9 @@ ConfigLocation::Place ConfigLocation::current(const QString &namedFile)
     if (place.source == Source::UserDirectory)
         QDir().mkpath(inputs.userConfigDirectory);
     qCInfo(lcApp).noquote() << "settings file" << place.configFile << "(" + describe(place.source) + ")";
+    if (!QFileInfo(QFileInfo(place.configFile).absolutePath()).isDir())
+        qCWarning(lcApp).noquote() << "the settings file's folder does not exist; choices made now are not kept:"
+                                   << QFileInfo(place.configFile).absolutePath();
     return place;
 }
 

@@ -72,24 +72,23 @@ int main(int argc, char *argv[])
     auto *config = new DeviceConfig(place.configFile, app);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
-    engine->rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     // The gamepad steers through the controller; it holds still whenever the
     // window is not the active one.
-    auto *gamepad = new GamepadController(controller, place.configFile);
+    auto *gamepad = new GamepadController(controller, config);
     QObject::connect(app, &QGuiApplication::applicationStateChanged, gamepad,
                      [gamepad](Qt::ApplicationState state) { gamepad->setWindowActive(state == Qt::ApplicationActive); });
-    engine->rootContext()->setContextProperty(QStringLiteral("gamepad"), gamepad);
     gamepad->start();
 
     QObject::connect(
         engine, &QQmlApplicationEngine::objectCreationFailed, app,
         []() { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 
-    // The controller (the window's required property, set before its first
-    // binding runs), where the window's settings groups read and write, and a
+    // The controller and the settings file's owner (the window's required
+    // properties, set before its first binding runs), the gamepad, and a
     // stream address for this run only.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
-                                  {QStringLiteral("configFile"), place.configFile},
+                                  {QStringLiteral("deviceConfig"), QVariant::fromValue<QObject *>(config)},
+                                  {QStringLiteral("gamepad"), QVariant::fromValue<QObject *>(gamepad)},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     engine->loadFromModule("podscope", "Main");

@@ -44,6 +44,31 @@ const QList<DeviceConfig::Key> &DeviceConfig::keys()
         {"Record", "folder",          Type::Text, "",                                 0,      0,    0},
         // The stream-health overlay; the frozen-picture warning shows regardless.
         {"Record", "healthOverlay",   Type::Int,  nullptr,                            0,      0,    1},
+        // The gamepad: axes X Y Z R U (0 none, 1 yaw, 2 pitch, 3 zoom, 4
+        // focus; invert 0 or 1), dead-zone and expo in percent, and the
+        // function of each button (0 none .. 15 speed down).
+        {"Joystick", "axisXFunction", Type::Int,  nullptr,                            1,      0,    4},
+        {"Joystick", "axisYFunction", Type::Int,  nullptr,                            2,      0,    4},
+        {"Joystick", "axisZFunction", Type::Int,  nullptr,                            0,      0,    4},
+        {"Joystick", "axisRFunction", Type::Int,  nullptr,                            3,      0,    4},
+        {"Joystick", "axisUFunction", Type::Int,  nullptr,                            3,      0,    4},
+        {"Joystick", "axisXInvert",   Type::Int,  nullptr,                            0,      0,    1},
+        {"Joystick", "axisYInvert",   Type::Int,  nullptr,                            0,      0,    1},
+        {"Joystick", "axisZInvert",   Type::Int,  nullptr,                            0,      0,    1},
+        {"Joystick", "axisRInvert",   Type::Int,  nullptr,                            1,      0,    1},
+        {"Joystick", "axisUInvert",   Type::Int,  nullptr,                            0,      0,    1},
+        {"Joystick", "deadZone",      Type::Int,  nullptr,                            10,     0,    50},
+        {"Joystick", "expo",          Type::Int,  nullptr,                            30,     0,    100},
+        {"Joystick", "button1Function", Type::Int, nullptr,                           1,      0,    15},
+        {"Joystick", "button2Function", Type::Int, nullptr,                           2,      0,    15},
+        {"Joystick", "button3Function", Type::Int, nullptr,                           3,      0,    15},
+        {"Joystick", "button4Function", Type::Int, nullptr,                           4,      0,    15},
+        {"Joystick", "button5Function", Type::Int, nullptr,                           8,      0,    15},
+        {"Joystick", "button6Function", Type::Int, nullptr,                           7,      0,    15},
+        {"Joystick", "button7Function", Type::Int, nullptr,                           12,     0,    15},
+        {"Joystick", "button8Function", Type::Int, nullptr,                           13,     0,    15},
+        {"Joystick", "button9Function", Type::Int, nullptr,                           15,     0,    15},
+        {"Joystick", "button10Function", Type::Int, nullptr,                          14,     0,    15},
     };
     return table;
 }

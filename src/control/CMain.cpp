@@ -37,6 +37,8 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_session, &LinkSession::typeChanged, this, &CMain::connectionTypeChanged);
     connect(&m_session, &LinkSession::connectFinished, this, &CMain::handleConnectFinished);
     connect(&m_session, &LinkSession::retryChanged, this, &CMain::reconnectChanged);
+    // `connecting` also covers a retry, which leaves the state at Lost.
+    connect(&m_session, &LinkSession::retryChanged, this, &CMain::linkStateChanged);
     connect(&m_session, &LinkSession::stateChanged, this, [this](LinkSession::State state) {
         m_telemetry.setLive(state == LinkSession::Answering);
         emit linkStateChanged();
@@ -54,6 +56,7 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_firmware, &FirmwareUpdates::message, this, &CMain::onShowMessage);
     connect(&m_firmware, &FirmwareUpdates::progress, this, &CMain::updateProgress);
     connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
+    connect(&m_firmware, &FirmwareUpdates::reportChanged, this, &CMain::upgradeReportChanged);
     connect(&m_firmware, &FirmwareUpdates::finished, this,
             [this](FirmwareUpdates::Kind kind, bool success) { emit upgradeFinished(kindName(kind), success); });
 }

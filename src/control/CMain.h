@@ -68,6 +68,10 @@ class CMain : public QObject
     Q_PROPERTY(int upgradeProgress READ upgradeProgress NOTIFY upgradeProgressChanged)
     // "serial", "online" or "" : the firmware update running now, whatever page shows it.
     Q_PROPERTY(QString upgradeRunning READ upgradeRunning NOTIFY upgradeRunningChanged)
+    // The firmware update started last ("serial", "online", "") and its last
+    // text since then: what the firmware page shows whenever it is built.
+    Q_PROPERTY(QString upgradeKind READ upgradeKind NOTIFY upgradeReportChanged)
+    Q_PROPERTY(QString upgradeMessage READ upgradeMessage NOTIFY upgradeReportChanged)
 
     Q_PROPERTY(QString kvnIPAddress READ kvnIPAddress NOTIFY kvnIPAddressChanged FINAL)
     Q_PROPERTY(QString kvnGateWay READ kvnGateWay NOTIFY kvnIPAddressChanged FINAL)
@@ -105,6 +109,7 @@ signals:
     void messageChanged(const QString &message);
     void upgradeProgressChanged(int percent);
     void upgradeRunningChanged();
+    void upgradeReportChanged();
     // A firmware update has ended: `kind` "serial" or "online".
     void upgradeFinished(const QString &kind, bool success);
     void attitudeChanged();
@@ -132,11 +137,12 @@ public:
     // (afresh at each start); without one, the default file.
     void setDeviceConfig(DeviceConfig *config) { m_config = config; }
 
-    // Connection management. The connects start an attempt and return true
-    // when it started; its outcome is connectFinished.
-    Q_INVOKABLE bool isConnected() const;
-    Q_INVOKABLE QString connectionType() const;
-    Q_INVOKABLE void setConnectionType(const QString &type);
+    // Connection management (the property getters are plain methods). The
+    // connects start an attempt and return true when it started; its
+    // outcome is connectFinished.
+    bool isConnected() const;
+    QString connectionType() const;
+    void setConnectionType(const QString &type);
     Q_INVOKABLE bool connectSerial(const QString &portName, int baudRate);
     Q_INVOKABLE bool connectSerial(const QString &portName);
     Q_INVOKABLE bool connectTCP(const QString &address, int port);
@@ -146,7 +152,8 @@ public:
     // The connection box's text for `state` in Chinese or English.
     Q_INVOKABLE QString linkStateText(int state, bool english) const;
     Q_INVOKABLE QVariantList getAvailablePorts() const;
-    Q_INVOKABLE void resetConnection();
+    // A fresh link of the same type; always announces the link closed.
+    void resetConnection();
 
     // Firmware update over a serial port: the file at `filepath` to the
     // pod's bootloader on `portname`; a serial pod link lets go of its port
@@ -284,6 +291,8 @@ public:
     void setMoveSpeed(int value);
     int upgradeProgress() const { return m_upgradeProgress; }
     QString upgradeRunning() const { return kindName(m_firmware.running()); }
+    QString upgradeKind() const { return kindName(m_firmware.lastKind()); }
+    QString upgradeMessage() const { return m_firmware.lastMessage(); }
     // The local path of the firmware file dialog's address.
     Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }

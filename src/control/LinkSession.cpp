@@ -15,6 +15,7 @@ LinkSession::LinkSession(QObject *parent) : QObject(parent)
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this]() {
         m_retryAttempt = true;
+        emit retryChanged(); // an attempt is under way, none is due
         startAttempt();
     });
     replaceLink(Serial, false);

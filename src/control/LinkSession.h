@@ -55,6 +55,8 @@ signals:
     void replyReceived(const QByteArray &reply);
     // A link error worth telling the operator (not a retry's failure).
     void errorOccurred(const QString &text);
+    // A retry was scheduled, started or given up (retryDelayMs(),
+    // nextRetryAt(), isConnecting() changed).
     void retryChanged();
 
 public:

@@ -19,8 +19,8 @@ QVariantList toList(const Values &values)
 
 } // namespace
 
-GamepadController::GamepadController(CMain *main, const QString &settingsFile, QObject *parent)
-    : QObject(parent), m_main(main), m_input(new GamepadInput(this)), m_settings(settingsFile), m_throttleTimer(this)
+GamepadController::GamepadController(CMain *main, DeviceConfig *config, QObject *parent)
+    : QObject(parent), m_main(main), m_input(new GamepadInput(this)), m_settings(config), m_throttleTimer(this)
 {
     m_clock.start();
     m_throttleTimer.setObjectName(QStringLiteral("throttleTimer"));

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 class CMain;
+class DeviceConfig;
 class GamepadInput;
 
 // The gamepad as the interface and the pod see it: takes the gamepad
@@ -45,8 +46,8 @@ signals:
     void holdsChanged();
 
 public:
-    explicit GamepadController(CMain *main, const QString &settingsFile = QStringLiteral("device_config.ini"),
-                               QObject *parent = nullptr);
+    // `config` keeps the [Joystick] group; both outlive the gamepad.
+    GamepadController(CMain *main, DeviceConfig *config, QObject *parent = nullptr);
     ~GamepadController() override;
 
     // Starts the gamepad thread.

@@ -25,7 +25,7 @@ public:
     ~GamepadInput() override;
 
     void start();
-    // The interval at which the thread reads the device.
+    // The interval at which the thread reads an open device.
     int pollIntervalMs() const;
     const QThread *readerThread() const { return &m_thread; }
 

@@ -7,7 +7,8 @@
 
 GamepadPoller::GamepadPoller(QObject *parent) : QObject(parent), m_pollTimer(this)
 {
-    m_pollTimer.setInterval(pollIntervalMs);
+    m_pollTimer.setObjectName(QStringLiteral("pollTimer"));
+    m_pollTimer.setInterval(idlePollIntervalMs);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &GamepadPoller::poll);
 }
@@ -42,6 +43,9 @@ void GamepadPoller::stop()
     m_pollTimer.stop();
     close();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    // Nothing else here uses SDL; quitting it whole frees the device lists
+    // and hints the subsystems leave behind.
+    SDL_Quit();
     m_started = false;
 }
 
@@ -56,6 +60,9 @@ void GamepadPoller::poll()
         close();
     if (!m_joystick && SDL_NumJoysticks() > 0)
         openFirst();
+    const int interval = m_joystick ? pollIntervalMs : idlePollIntervalMs;
+    if (m_pollTimer.interval() != interval)
+        m_pollTimer.setInterval(interval);
     const GamepadFrame frame = read();
     if (frame != m_last) {
         m_last = frame;

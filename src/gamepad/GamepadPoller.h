@@ -9,7 +9,8 @@ struct _SDL_GameController;
 struct _SDL_Joystick;
 
 // Reads the first game controller or joystick through SDL: opens it when
-// it appears, closes it when it goes, and every pollIntervalMs pumps SDL's
+// it appears, closes it when it goes, and every pollIntervalMs (while a
+// device is open; idlePollIntervalMs while it looks for one) pumps SDL's
 // events and reads the whole state; a reading that differs from the last
 // one is emitted as one frame. Only SDL's joystick and game-controller
 // subsystems are started, with background events allowed (no SDL window).
@@ -26,12 +27,14 @@ signals:
 
 public:
     static constexpr int pollIntervalMs = 4;
+    static constexpr int idlePollIntervalMs = 100;
 
     explicit GamepadPoller(QObject *parent = nullptr);
     ~GamepadPoller() override;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
+    // The pollTimer's interval as last armed; call on the poller's thread.
     int pollInterval() const { return m_pollTimer.interval(); }
 
 private:

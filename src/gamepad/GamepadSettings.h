@@ -4,19 +4,19 @@
 
 #include <QString>
 
-// The [Joystick] group of device_config.ini: each axis's function and
-// invert, the dead-zone and expo, each button's function. Read with
-// checks (a key that is absent, not a number or out of range keeps its
-// default); written one key at a time, only when the operator changes it.
-// Keys: axisXFunction .. axisUFunction (0..4), axisXInvert .. axisUInvert
-// (bool), deadZone (0..50, percent), expo (0..100, percent),
-// button1Function .. button10Function (0..15).
-// Threading: a plain object; each call reads or writes the file on the
-// calling thread.
+class DeviceConfig;
+
+// The gamepad's layout as rows of the [Joystick] group of the settings
+// file, which DeviceConfig owns (and checks: a value absent, not a number
+// or out of range is its key's default). Keys: axisXFunction ..
+// axisUFunction, axisXInvert .. axisUInvert (0 or 1), deadZone, expo,
+// button1Function .. button10Function. Each save writes one key, and only
+// when the value differs from the one in use.
+// Threading: the thread of the DeviceConfig (the GUI thread).
 class GamepadSettings
 {
 public:
-    explicit GamepadSettings(const QString &fileName = QStringLiteral("device_config.ini"));
+    explicit GamepadSettings(DeviceConfig *config) : m_config(config) {}
 
     GamepadLayout load() const;
     void saveAxisFunction(int axis, int function);
@@ -29,7 +29,5 @@ public:
     static QString buttonKey(int button);
 
 private:
-    void write(const QString &key, const QVariant &value);
-
-    QString m_fileName;
+    DeviceConfig *m_config;
 };

@@ -47,10 +47,17 @@ QString systemLocation(const QString &portName)
 
 } // namespace
 
+// One open of a device on the probe thread. Guarded by mutex: whether its
+// owner gave it up, and the descriptor it got, until someone takes it (the
+// owner's probeDone(), or whichever of cancel and answer comes second
+// closes it).
 struct SerialCommunication::Probe
 {
     std::mutex mutex;
-    bool cancelled = false; // guarded by mutex
+    bool cancelled = false;
+    bool done = false;
+    int fd = -1;
+    int error = 0;
 };
 
 SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(parent)
@@ -92,6 +99,9 @@ void SerialCommunication::cancelProbe()
         return;
     std::lock_guard<std::mutex> lock(m_probe->mutex);
     m_probe->cancelled = true;
+    if (m_probe->fd >= 0)
+        ::close(m_probe->fd);
+    m_probe->fd = -1;
     m_probe.reset();
 }
 
@@ -145,18 +155,25 @@ bool SerialCommunication::connectDevice(const QString &address, int setting)
                 ::close(fd);
             return;
         }
-        QMetaObject::invokeMethod(self, [self, fd, error]() { self->probeDone(fd, error); },
-                                  Qt::QueuedConnection);
+        probe->done = true;
+        probe->fd = fd;
+        probe->error = error;
+        QMetaObject::invokeMethod(self, [self, probe]() { self->probeDone(probe); }, Qt::QueuedConnection);
     }).detach();
     return true;
 }
 
-void SerialCommunication::probeDone(int fd, int error)
+void SerialCommunication::probeDone(const std::shared_ptr<Probe> &probe)
 {
-    if (!m_probe) { // cancelled after the answer was posted
-        if (fd >= 0)
-            ::close(fd);
+    if (probe != m_probe) // given up; cancelProbe() closed what it got
         return;
+    int fd = -1;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(probe->mutex);
+        fd = probe->fd;
+        error = probe->error;
+        probe->fd = -1;
     }
     m_probe.reset();
     m_openTimer.stop();

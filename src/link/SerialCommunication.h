@@ -17,8 +17,8 @@
 // open on the GUI thread, so a device whose open hangs costs that thread
 // alone, and the attempt gives up after OpenTimeoutMs.
 // Threading: GUI thread, driven by the port's notifications; the probe
-// thread shares only its record (mutex-guarded `cancelled`), and hands its
-// descriptor over by a queued call or closes it itself when cancelled.
+// thread shares only its record (Probe, guarded by its mutex) and hands
+// its descriptor over through it; a descriptor nobody takes is closed.
 class SerialCommunication : public ICommunication
 {
     Q_OBJECT
@@ -48,8 +48,9 @@ private:
     void createPort();
     bool isHangUp() const;
     // The probe's answer: the device's descriptor holding its lock, or -1
-    // with the open's or the lock's errno.
-    void probeDone(int fd, int error);
+    // with the open's or the lock's errno; an answer of a probe given up
+    // is dropped.
+    void probeDone(const std::shared_ptr<Probe> &probe);
     void openPort();
     void cancelProbe();
     void releaseLock();

@@ -48,6 +48,7 @@ bool TCPCommunication::connectDevice(const QString &address, int setting)
     setLowDelay();
     qCDebug(lcLink).noquote() << "正在连接TCP服务器:" << address + QLatin1Char(':') + QString::number(setting);
     m_connecting = true;
+    ++m_attempt;
     m_port = quint16(setting);
     m_lastError.clear();
     QHostAddress numeric;
@@ -161,8 +162,9 @@ void TCPCommunication::handleError(QAbstractSocket::SocketError error)
         // This address failed; the next one may serve.
         m_lastError = text;
         m_socket->abort();
-        QMetaObject::invokeMethod(this, [this]() {
-            if (m_connecting && m_socket->state() == QAbstractSocket::UnconnectedState)
+        const quint64 attempt = m_attempt;
+        QMetaObject::invokeMethod(this, [this, attempt]() {
+            if (m_connecting && attempt == m_attempt && m_socket->state() == QAbstractSocket::UnconnectedState)
                 tryNextAddress();
         }, Qt::QueuedConnection);
         return;

@@ -57,5 +57,6 @@ private:
     QTimer m_attemptTimer;
     QList<QHostAddress> m_addresses; // still to try in this attempt
     quint16 m_port = 0;
+    quint64 m_attempt = 0; // counts connectDevice() calls; a queued step of an older one is void
     QString m_lastError;
 };

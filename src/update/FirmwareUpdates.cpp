@@ -2,10 +2,10 @@
 
 FirmwareUpdates::FirmwareUpdates(QObject *parent) : QObject(parent)
 {
-    connect(&m_online, &OnlineUpdateControl::message, this, &FirmwareUpdates::message);
+    connect(&m_online, &OnlineUpdateControl::message, this, [this](const QString &text) { report(Online, text); });
     connect(&m_online, &OnlineUpdateControl::progress, this, &FirmwareUpdates::progress);
     connect(&m_online, &OnlineUpdateControl::ended, this, [this](bool success) { end(Online, success); });
-    connect(&m_serial, &SerialFirmwareUpdate::message, this, &FirmwareUpdates::message);
+    connect(&m_serial, &SerialFirmwareUpdate::message, this, [this](const QString &text) { report(Serial, text); });
     connect(&m_serial, &SerialFirmwareUpdate::progressChanged, this, &FirmwareUpdates::progress);
     connect(&m_serial, &SerialFirmwareUpdate::finished, this, [this](bool success) { end(Serial, success); });
     connect(&m_serial, &SerialFirmwareUpdate::stopped, this, [this] {
@@ -30,6 +30,8 @@ void FirmwareUpdates::startSerial(const QString &portName, int baud, const QStri
         return;
     }
     const bool wasRunning = m_serial.isRunning();
+    if (!wasRunning)
+        report(Serial, QString());
     m_serial.start(portName, baud, filePath, settings.handshakeAnswer);
     if (!wasRunning && m_serial.isRunning())
         setRunning(Serial);
@@ -41,12 +43,15 @@ void FirmwareUpdates::beginOnline(const UpdateSettings &settings)
         emit message(QStringLiteral("Transfer already in progress"));
         return;
     }
+    report(Online, QString());
     setRunning(Online);
     m_online.begin(settings);
 }
 
 void FirmwareUpdates::completeOnline()
 {
+    if (m_lastKind == Online)
+        report(Online, QStringLiteral(" ")); // the reset blanks the last text
     m_online.complete();
     if (m_running == Online)
         setRunning(None);
@@ -73,4 +78,15 @@ void FirmwareUpdates::setRunning(Kind kind)
         return;
     m_running = kind;
     emit runningChanged(kind);
+}
+
+// A text of `kind` (or its start, with an empty text): kept for the page,
+// and passed on unless it is the start.
+void FirmwareUpdates::report(Kind kind, const QString &text)
+{
+    m_lastKind = kind;
+    m_lastMessage = text;
+    emit reportChanged();
+    if (!text.isEmpty() && text != QLatin1String(" "))
+        emit message(text);
 }

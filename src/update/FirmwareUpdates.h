@@ -24,6 +24,10 @@ public:
 
     // The update running now, None when idle.
     Kind running() const { return m_running; }
+    // The update started last (running or not), and its last text since it
+    // was started: what a page built later shows.
+    Kind lastKind() const { return m_lastKind; }
+    QString lastMessage() const { return m_lastMessage; }
 
     // The serial update of `filePath` over `portName`; refused (message,
     // nothing started) while an online update runs.
@@ -42,14 +46,18 @@ signals:
     void message(QString text);
     void progress(int percent);
     void runningChanged(FirmwareUpdates::Kind running);
+    void reportChanged();
     // The update that ran has ended, well or not.
     void finished(FirmwareUpdates::Kind kind, bool success);
 
 private:
     void setRunning(Kind kind);
+    void report(Kind kind, const QString &text);
     void end(Kind kind, bool success);
 
     OnlineUpdateControl m_online;
     SerialFirmwareUpdate m_serial;
     Kind m_running = None;
+    Kind m_lastKind = None;
+    QString m_lastMessage;
 };

@@ -5,6 +5,16 @@
 
 #include <QtEndian>
 
+namespace {
+
+// The device UID as the operator reads it: raw bytes, so in hexadecimal.
+QString uidText(const QByteArray &uid)
+{
+    return QString::fromLatin1(uid.toHex().toUpper());
+}
+
+} // namespace
+
 int OnlineRelayMachine::chunkProgress(int index, int count)
 {
     return count > 0 ? qMax(3, qMin(100, int(qint64(index) * 100 / count))) : 3;
@@ -457,7 +467,7 @@ void OnlineRelayMachine::serveQueued()
 void OnlineRelayMachine::onUidFrame(quint16 idx, const QByteArray &data)
 {
     if (data.size() != UidSize) {
-        error(portText(QStringLiteral("串口 %1 收到下位机UID %2, UID长度错误")).arg(QString::fromUtf8(data)));
+        error(portText(QStringLiteral("串口 %1 收到下位机UID %2, UID长度错误")).arg(uidText(data)));
         sendResponse(idx, ResponseFrameObject::Failure);
         m_out.append(Output{Output::Command, data, {}, 0, FuncUid, 1, idx});
         return;
@@ -490,14 +500,14 @@ void OnlineRelayMachine::finishUidWait()
         acceptUid(m_pendingUidIdx, m_pendingUid);
         return;
     }
-    error(portText(QStringLiteral("串口 %1 收到下位机UID %2, 客户端未连接")).arg(QString::fromUtf8(m_pendingUid)));
+    error(portText(QStringLiteral("串口 %1 收到下位机UID %2, 客户端未连接")).arg(uidText(m_pendingUid)));
     sendResponse(m_pendingUidIdx, ResponseFrameObject::Failure);
     m_out.append(Output{Output::Command, m_pendingUid, {}, 0, FuncUid, 1, m_pendingUidIdx});
 }
 
 void OnlineRelayMachine::acceptUid(quint16 idx, const QByteArray &uid)
 {
-    emitOut(Output::Status, portText(QStringLiteral("串口 %1 收到下位机UID %2")).arg(QString::fromUtf8(uid)));
+    emitOut(Output::Status, portText(QStringLiteral("串口 %1 收到下位机UID %2")).arg(uidText(uid)));
     progress(1);
     sendResponse(idx, ResponseFrameObject::Success);
     m_out.append(Output{Output::Command, uid, {}, 0, FuncUid, 1, idx});

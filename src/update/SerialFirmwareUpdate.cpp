@@ -1,6 +1,7 @@
 #include "SerialFirmwareUpdate.h"
 
 #include "UpdateLog.h"
+#include "YModem.h"
 #include "SerialHangUp.h"
 
 #include <QFileInfo>
@@ -10,6 +11,10 @@ namespace {
 
 // How long a write may take before the wait for its answer starts anyway.
 constexpr int WriteAllowanceMs = 1000;
+// How long an ending update may take to write out what it still holds.
+constexpr int DrainMs = 1000;
+// How long the line stays open after a cancel, for the receiver to read it.
+constexpr int CancelGraceMs = 500;
 
 } // namespace
 
@@ -22,6 +27,8 @@ SerialFirmwareUpdate::SerialFirmwareUpdate(QObject *parent)
     connect(&m_port, &QSerialPort::bytesWritten, this, &SerialFirmwareUpdate::onBytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialFirmwareUpdate::onPortError);
     connect(&m_load, &QFutureWatcher<FirmwareFile::Loaded>::finished, this, &SerialFirmwareUpdate::onLoaded);
+    m_drainTimer.setSingleShot(true);
+    connect(&m_drainTimer, &QTimer::timeout, this, &SerialFirmwareUpdate::finishClose);
 }
 
 SerialFirmwareUpdate::~SerialFirmwareUpdate()
@@ -31,6 +38,7 @@ SerialFirmwareUpdate::~SerialFirmwareUpdate()
     disconnect(this, nullptr, nullptr, nullptr);
     m_load.disconnect(this); // a read still on its way is dropped, not waited for
     cancel();
+    finishClose();
     m_port.disconnect(this);
     m_timer.stop();
     if (m_port.isOpen())
@@ -72,6 +80,7 @@ void SerialFirmwareUpdate::onLoaded()
         emit stopped();
         return;
     }
+    finishClose(); // an earlier update still writing out its end
     if (!openPort(m_pending.portName, m_pending.baud)) {
         emit stopped();
         return;
@@ -110,6 +119,17 @@ void SerialFirmwareUpdate::onReadyRead()
     QElapsedTimer clock;
     clock.start();
     const QByteArray bytes = m_port.readAll();
+    if (m_cancelGrace && !bytes.isEmpty()) {
+        // The receiver answered the block that was on its way when the
+        // cancel went, and may have dropped what came before its answer:
+        // the cancel again, once, now that it waits for the next block.
+        m_cancelGrace = false;
+        m_port.write(QByteArray(2, YModem::CAN));
+        while (m_port.bytesToWrite() > 0 && m_port.flush()) {
+        }
+        m_drainTimer.start(CancelGraceMs);
+        return;
+    }
     if (!isRunning())
         return;
     apply(m_machine.received(bytes));
@@ -125,6 +145,11 @@ void SerialFirmwareUpdate::onTimeout()
 
 void SerialFirmwareUpdate::onBytesWritten()
 {
+    if (m_drainTimer.isActive()) {
+        if (m_port.bytesToWrite() == 0 && m_drainTimer.interval() == DrainMs)
+            finishClose();
+        return;
+    }
     if (m_answerClock.isValid() && m_port.bytesToWrite() == 0) {
         m_answerToWriteNs.append(m_answerClock.nsecsElapsed());
         m_answerClock.invalidate();
@@ -146,7 +171,7 @@ void SerialFirmwareUpdate::onPortError(QSerialPort::SerialPortError error)
                       || (error == QSerialPort::ReadError && SerialHangUp::isHungUp(m_port));
     if (!lost)
         return;
-    apply(m_machine.abort(QStringLiteral("Serial port lost: ") + m_port.errorString()));
+    apply(m_machine.abort(QStringLiteral("Serial port disconnected: ") + m_port.errorString()));
 }
 
 void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
@@ -154,9 +179,11 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
     using Output = SerialUpdateMachine::Output;
     int outcome = -1;
     QString finalText;
+    bool cancel = false;
     for (const Output &out : outputs) {
         switch (out.kind) {
         case Output::Write:
+            cancel = out.bytes == QByteArray(2, YModem::CAN);
             if (m_port.isOpen())
                 m_port.write(out.bytes);
             break;
@@ -177,7 +204,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
             emit progressChanged(out.value);
             break;
         case Output::Finished:
-            closePort();
+            closePort(cancel);
             outcome = out.value;
             finalText = out.text;
             break;
@@ -202,14 +229,32 @@ void SerialFirmwareUpdate::startWait(int ms)
     }
 }
 
-void SerialFirmwareUpdate::closePort()
+// What is still to write (the end of a block, a cancel) goes out first:
+// the port closes once the line has taken it, at the latest after
+// DrainMs; only unread input is dropped.
+void SerialFirmwareUpdate::closePort(bool cancelled)
 {
     m_timer.stop();
     m_pendingWaitMs = -1;
     if (!m_port.isOpen())
         return;
-    // What is still to write (a cancel) goes out first; only unread input is dropped.
-    m_port.flush();
+    while (m_port.bytesToWrite() > 0 && m_port.flush()) {
+    }
+    if (m_port.bytesToWrite() > 0 || cancelled) {
+        // A receiver reads the cancel from a line that is still there.
+        m_cancelGrace = cancelled;
+        m_drainTimer.start(cancelled ? CancelGraceMs : DrainMs);
+        return;
+    }
+    finishClose();
+}
+
+void SerialFirmwareUpdate::finishClose()
+{
+    m_drainTimer.stop();
+    m_cancelGrace = false;
+    if (!m_port.isOpen())
+        return;
     m_port.clear(QSerialPort::Input);
     m_port.close();
     logUpdate(QStringLiteral("Serial port closed"));

@@ -54,6 +54,9 @@ public:
     // runs for that once the bytes before it are written.
     int waitMs() const { return m_waitMs; }
 
+    // The port is open: an update runs, or an ended one still writes out its last bytes.
+    bool isPortOpen() const { return m_port.isOpen(); }
+
     // Ends a running update as an abort ("Transfer Abort: Cancelled");
     // a receiver mid-batch is sent CAN CAN. Nothing when idle.
     void cancel();
@@ -72,7 +75,9 @@ private:
     bool openPort(const QString &portName, int baud);
     void apply(const SerialUpdateMachine::Outputs &outputs);
     void startWait(int ms);
-    void closePort();
+    // `cancelled`: the last bytes are a cancel the receiver must still read.
+    void closePort(bool cancelled = false);
+    void finishClose();
     void refuse(const QString &logText, const QString &messageText = QString());
     static void logUpdate(const QString &text);
 
@@ -89,6 +94,8 @@ private:
     bool m_loading = false;
     Pending m_pending; // the start waiting for its file
     QTimer m_timer;
+    QTimer m_drainTimer; // an ended update's last bytes on their way; the port closes after
+    bool m_cancelGrace = false; // a cancel went: it is sent again at the receiver's next byte
     SerialUpdateMachine m_machine;
     int m_pendingWaitMs = -1; // the wait to start once the port has written all, -1 none
     int m_waitMs = -1;        // the wait last asked for

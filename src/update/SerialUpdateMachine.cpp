@@ -131,11 +131,13 @@ bool SerialUpdateMachine::stepCrcRequest()
         return false;
     }
     stopTimer();
-    m_buffer.clear();
+    // What follows the "C" is the receiver's answer to the header, whichever
+    // read it comes in.
+    m_buffer.remove(0, m_buffer.indexOf(YModem::CrcRequest) + 1);
     log(QStringLiteral("Received 'C', Starting YModem transfer..."));
     m_state = State::Transferring;
     startTransfer();
-    return false;
+    return true;
 }
 
 // Takes the first byte of the buffer in a state that waits for a control

@@ -34,7 +34,9 @@ QByteArray headerPayload(const QString &fileName, qint64 size)
 {
     const QByteArray name = fileName.toUtf8();
     const QByteArray digits = QByteArray::number(size);
-    if (name.isEmpty() || size < 0 || name.size() + 1 + digits.size() + 1 > ShortBlockSize)
+    // A zero byte in the name would end it early, and an empty name reads
+    // as the end of the batch.
+    if (name.isEmpty() || name.contains('\0') || size < 0 || name.size() + 1 + digits.size() + 1 > ShortBlockSize)
         return QByteArray();
     QByteArray payload = name + '\0' + digits + '\0';
     payload.append(ShortBlockSize - payload.size(), '\0');

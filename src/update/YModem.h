@@ -34,7 +34,7 @@ QByteArray block(int number, const QByteArray &payload);
 
 // The 128 data bytes of the header block for `fileName` (UTF-8) and `size`;
 // empty when name, size and their two zero bytes do not fit in 128 bytes,
-// or the name is empty.
+// or the name is empty or holds a zero byte.
 QByteArray headerPayload(const QString &fileName, qint64 size);
 // Header block 0 on the wire; empty when headerPayload() is.
 QByteArray headerBlock(const QString &fileName, qint64 size);

@@ -37,6 +37,9 @@ constexpr qint64 kUdpTimeoutUs = 10000000;
 // libavformat still held when its socket timed out.
 constexpr qint64 kLeftoverReadMs = 2000;
 constexpr int kSecondProbeWaitMs = 1000;
+// The converter scales a picture down itself only when it has more than
+// this many times the painted pixels (see convertedSize()).
+constexpr qint64 kScaleInConverterRatio = 4;
 // The longest wait for a host name's address.
 constexpr int kResolveTimeoutMs = 10000;
 // Decoded pictures waiting for the convert thread. Two cover a conversion
@@ -386,8 +389,17 @@ QSize FFmpegPlayer::convertedSize(const QSize &picture, const QSize &area)
         return picture;
     const double f = std::min(double(area.width()) / picture.width(),
                               double(area.height()) / picture.height());
-    const QSize fitted(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)));
-    return fitted.boundedTo(area).expandedTo(QSize(1, 1));
+    const QSize fitted =
+        QSize(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)))
+            .boundedTo(area)
+            .expandedTo(QSize(1, 1));
+    // Scaling in libswscale costs more than a whole, unscaled conversion
+    // plus the painter's nearest-pixel scaling (1080p into 1280x720:
+    // 1.5 ms against 0.5 + 0.6 ms) until the picture is several times the
+    // painted size (2160p into 1280x720: 1.6 ms against 2.2 + 0.9 ms).
+    const qint64 whole = qint64(picture.width()) * picture.height();
+    const qint64 shown = qint64(fitted.width()) * fitted.height();
+    return whole > kScaleInConverterRatio * shown ? fitted : picture;
 }
 
 void FFmpegPlayer::deliverPicture()

@@ -29,7 +29,9 @@ class QTimer;
 
 // Opens one network video stream (RTSP, UDP MPEG-TS or anything FFmpeg can
 // detect), decodes its video in software and hands each new picture to the
-// owner once, as soon as it is converted.
+// owner once, as soon as it is converted: RGB (at most the painted size) or,
+// for a GPU, the YUV planes as decoded. Host names are resolved aside
+// (HostResolver) and FFmpeg may use only the source's own protocols.
 // Reports the loss of the stream once per outage (end of stream, network
 // error, or 3 s without packets).
 //
@@ -40,10 +42,11 @@ class QTimer;
 // after another. A request number (m_generation) tells the thread's work
 // which request it serves; a newer request makes the interrupt callback
 // abort the older work at once. Decoded pictures go on to a convert thread
-// of the player's own, which turns them into RGB pictures, so the decode
+// of the player's own, which turns them into RGB pictures (or wraps their
+// planes), so the decode
 // thread carries only reading and decoding. A converted picture is handed
 // over once: one queued call to the GUI thread (at most one in flight),
-// where frameReady carries the newest picture to receivers that take it
+// where frameReady (planesReady) carries the newest picture to receivers that take it
 // there and then (connected directly); a picture that a newer one overtook
 // before the GUI thread was free is skipped, never shown late.
 //  - m_mutex guards the request fields (m_pendingOpen, m_releasePending,
@@ -160,9 +163,10 @@ public:
     void setOutput(Output output);
     Output output() const;
 
-    // The size, in pixels, that pictures are painted at most: a larger
-    // picture is converted straight to the size that fits into it (aspect
-    // kept). An empty size converts every picture whole. Any thread.
+    // The size, in pixels, that pictures are painted at most: a picture
+    // several times larger is converted straight to the size that fits into
+    // it (aspect kept); others are converted whole and scaled once, by the
+    // painter. An empty size converts every picture whole. Any thread.
     void setTargetArea(const QSize &pixels);
     QSize targetArea() const;
     // The size a picture of `picture` pixels is converted to for `area`. Pure.

@@ -12,14 +12,19 @@ class StreamHealth;
 class QTimer;
 
 // The video item of the interface: owns one FFmpegPlayer, plays its source,
-// paints the newest picture fitted into the item with a status overlay, and
-// reconnects on its own after a failed start or a lost stream, one
-// ReconnectAttempt at a time. Opening never waits here: the player opens on
-// its decode thread and answers with openFinished.
+// shows the newest picture fitted into the item (a scene-graph subtree,
+// VideoNode) with a status overlay, and reconnects on its own after a
+// failed start or a lost stream, one ReconnectAttempt at a time: counted
+// attempts first, then one every kSlowRetryMs until play(), stop() or
+// reconnect(). Opening never waits here: the player opens on its decode
+// thread and answers with openFinished. `state` is what the interface
+// decides on; `status` is the text.
 //
 // Threading: the item, its slots and its reconnect attempts live on the GUI
 // thread; updatePaintNode() runs on the scene graph's thread while the GUI
-// thread is blocked in synchronisation, and reads the item's fields then. The player's signals arrive queued. No lock.
+// thread is blocked in synchronisation, and reads the item's fields then.
+// The player hands pictures over on the GUI thread (direct connections);
+// its other signals arrive queued. No lock.
 class VideoRenderer : public QQuickItem
 {
     Q_OBJECT

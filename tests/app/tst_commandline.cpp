@@ -48,7 +48,14 @@ void TestCommandLine::parse_data()
     QTest::newRow("unknown short option") << QStringList{"-x"} << false << error << "unknown option '-x'" << "" << "" << none;
     QTest::newRow("unknown option in Chinese") << QStringList{"--bogus"} << true << error << "未知选项 '--bogus'" << "" << "" << none;
     QTest::newRow("unknown option beats help") << QStringList{"--help", "--bogus"} << false << error << "--bogus" << "" << "" << none;
-    QTest::newRow("Qt's own option") << QStringList{"-platform", "xcb"} << false << error << "unknown option '--platform'" << "" << "" << none;
+    QTest::newRow("Qt's own options are Qt's") << QStringList{"-platform", "offscreen", "--reverse", "-qmljsdebugger=port:1"}
+                                               << false << run << "" << "" << "" << none;
+    QTest::newRow("Qt's option between ours") << QStringList{"--config", "a.ini", "--platform", "xcb", "--stream", "u"}
+                                              << false << run << "" << "a.ini" << "u" << none;
+    QTest::newRow("Qt's option takes its value") << QStringList{"-title", "--bogus"} << false << run << "" << "" << "" << none;
+    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << false << run << "" << "" << "" << none;
+    QTest::newRow("Qt's switch given a value") << QStringList{"-reverse", "x"} << false << error << "unexpected argument 'x'" << "" << "" << none;
+    QTest::newRow("only a prefix of Qt's option") << QStringList{"-plat", "xcb"} << false << error << "unknown option '--plat'" << "" << "" << none;
     QTest::newRow("stray argument") << QStringList{"pod.ini"} << false << error << "unexpected argument 'pod.ini'" << "" << "" << none;
     QTest::newRow("config without value") << QStringList{"--config"} << false << error << "--config needs a value" << "" << "" << none;
     QTest::newRow("stream without value, Chinese") << QStringList{"--stream"} << true << error << "--stream 需要一个值" << "" << "" << none;

@@ -17,6 +17,7 @@ private slots:
     void choose();
     void current_data();
     void current();
+    void warnsOfAMissingFolder();
 };
 
 using Source = ConfigLocation::Source;
@@ -129,6 +130,16 @@ void TestConfigLocation::current()
         QVERIFY(!QFileInfo::exists(userDir));
         break;
     }
+}
+
+// A --config in a folder that is not there still starts, and says that what
+// the operator chooses will not be kept.
+void TestConfigLocation::warnsOfAMissingFolder()
+{
+    QTemporaryDir home;
+    const QString named = home.filePath(QStringLiteral("missing/kiosk.ini"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("folder does not exist.*missing")));
+    QCOMPARE(ConfigLocation::current(named).configFile, named);
 }
 
 int main(int argc, char *argv[])

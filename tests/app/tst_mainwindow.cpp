@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
 #include "PeerProcess.h"
 #include "PodsimProcess.h"
@@ -44,6 +45,7 @@ private slots:
     void podModelGatesTheStrip();
     void lostLinkIsShown();
     void newStreamAddressRestartsTheVideo();
+    void titleBarTellsTheVersion();
     void settingsFileUnchanged();
     void realProgramSteersAndQuits();
 
@@ -68,6 +70,7 @@ private:
     PodsimProcess *m_current = &m_pod;
     std::unique_ptr<UdpTsSender> m_video;
     std::unique_ptr<UdpTsSender> m_video2;
+    std::unique_ptr<DeviceConfig> m_deviceConfig;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -93,10 +96,12 @@ void tst_MainWindow::initTestCase()
     // The settings file lives in the working directory.
     QVERIFY(QDir::setCurrent(m_dir.path()));
 
+    m_deviceConfig = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
+    m_cmain->setDeviceConfig(m_deviceConfig.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     new InterfaceLanguage(m_engine.get());
-    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), m_deviceConfig.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -105,6 +110,7 @@ void tst_MainWindow::cleanupTestCase()
 {
     m_engine.reset();
     m_cmain.reset();
+    m_deviceConfig.reset();
 }
 
 QQuickItem *tst_MainWindow::item(const char *name) const
@@ -510,6 +516,29 @@ static bool xdotool(const QStringList &arguments, QString *output = nullptr)
 // The built program itself, as ./run.sh starts it, driven by X input events
 // through xdotool: the drawer's TCP button, a key, a click on the picture,
 // and the title bar's close button, which ends it cleanly.
+// The visible text `text` anywhere in the window, popups included.
+static bool showsText(QQuickItem *root, const QString &text)
+{
+    if (root->isVisible() && root->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) { return showsText(child, text); });
+}
+
+void tst_MainWindow::titleBarTellsTheVersion()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    const QString text = QCoreApplication::applicationName() + QStringLiteral(" 9.8.7");
+    QQuickItem *bar = item("titleBar");
+    QVERIFY(bar);
+    QVERIFY(!showsText(m_window->contentItem(), text));
+    QTest::mouseMove(m_window, bar->mapToScene(QPointF(bar->width() / 3, bar->height() / 2)).toPoint());
+    QTRY_VERIFY(showsText(m_window->contentItem(), text));
+    saveShot(QStringLiteral("version-tooltip"));
+    QTest::mouseMove(m_window, centreOf(item("videoRenderer")));
+    QTRY_VERIFY(!showsText(m_window->contentItem(), text));
+}
+
 void tst_MainWindow::realProgramSteersAndQuits()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())

@@ -5,12 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
 
 namespace {
 
@@ -44,6 +45,22 @@ QByteArray configFor(const QString &streamUrl)
     return "[RTSP]\nrtspIp=" + streamUrl.toUtf8() + "\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=9\n";
 }
 
+// Starts the program in `work` with `home` as the user's home and its
+// configuration and data directories.
+void startInHome(QProcess &app, const QString &work, const QString &home, const QStringList &arguments,
+                 const QString &program = QStringLiteral(APP_BINARY))
+{
+    PeerProcess::killWithParent(app);
+    app.setWorkingDirectory(work);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    app.setProcessEnvironment(env);
+    app.start(program, arguments);
+}
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -63,23 +80,24 @@ private slots:
     void startsAndPublishesController();
     void settingsPlaceAndCommandLine_data();
     void settingsPlaceAndCommandLine();
+    void connectsSerialAtStart();
     void endedBySignalReleasesThePortLock_data();
     void endedBySignalReleasesThePortLock();
 };
 
 void TestStartup::brokenDocumentExitsWithMinusOne()
 {
-    QTemporaryDir dir;
+    // A home of its own: without a file in the working directory the program
+    // reads and makes the user's directory.
+    QTemporaryDir dir, home;
     QProcess app;
-    PeerProcess::killWithParent(app);
-    app.setWorkingDirectory(dir.path());
-    app.start(QStringLiteral(BROKEN_APP_BINARY), {});
+    startInHome(app, dir.path(), home.path(), {}, QStringLiteral(BROKEN_APP_BINARY));
     QVERIFY(app.waitForStarted());
     QVERIFY2(app.waitForFinished(20000), "a broken document must end the process");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     // -1 as an exit status reads back as 255.
     QCOMPARE(app.exitCode(), 255);
-    const QString err = QString::fromUtf8(app.readAllStandardError());
+    const QString err = QString::fromUtf8(app.readAll());
     QVERIFY2(err.contains(QStringLiteral("NoSuchItem")), qPrintable(err));
 }
 
@@ -145,55 +163,73 @@ void TestStartup::settingsPlaceAndCommandLine()
     QFETCH(bool, podLink);
 
     QTemporaryDir work, home;
-    QMap<QString, Listener *> streams;
-    Listener named, inWork, inUser, override, pod;
-    streams.insert(QStringLiteral("named"), &named);
-    streams.insert(QStringLiteral("work"), &inWork);
-    streams.insert(QStringLiteral("user"), &inUser);
-    streams.insert(QStringLiteral("override"), &override);
-    auto urlOf = [](const QString &name, Listener &l) { return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(l.port()).arg(name); };
+    std::map<QString, Listener> streams; // by the name its address ends in
+    for (const char *name : {"named", "work", "user", "override"})
+        streams[QLatin1String(name)];
+    Listener pod;
+    auto urlOf = [&](const QString &name) { return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(streams[name].port()).arg(name); };
     const QString namedFile = home.filePath(QStringLiteral("kiosk.ini"));
-    QVERIFY(writeFile(namedFile, configFor(urlOf(QStringLiteral("named"), named))));
+    const QByteArray namedConfig = configFor(urlOf(QStringLiteral("named")));
+    QVERIFY(writeFile(namedFile, namedConfig));
     if (workFile)
-        QVERIFY(writeFile(work.filePath(QStringLiteral("device_config.ini")), configFor(urlOf(QStringLiteral("work"), inWork))));
+        QVERIFY(writeFile(work.filePath(QStringLiteral("device_config.ini")), configFor(urlOf(QStringLiteral("work")))));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config/podscope")));
     if (userFile)
-        QVERIFY(writeFile(home.filePath(QStringLiteral("config/podscope/device_config.ini")),
-                          configFor(urlOf(QStringLiteral("user"), inUser))));
-    const QByteArray namedBefore = configFor(urlOf(QStringLiteral("named"), named));
+        QVERIFY(writeFile(home.filePath(QStringLiteral("config/podscope/device_config.ini")), configFor(urlOf(QStringLiteral("user")))));
     arguments.replaceInStrings(QStringLiteral("{named}"), namedFile);
-    arguments.replaceInStrings(QStringLiteral("{stream}"), urlOf(QStringLiteral("override"), override));
+    arguments.replaceInStrings(QStringLiteral("{stream}"), urlOf(QStringLiteral("override")));
     arguments.replaceInStrings(QStringLiteral("{pod}"), QStringLiteral("tcp:127.0.0.1:%1").arg(pod.port()));
 
     QProcess app;
-    PeerProcess::killWithParent(app);
-    app.setWorkingDirectory(work.path());
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(APP_BINARY), arguments);
+    startInHome(app, work.path(), home.path(), arguments);
     QVERIFY(app.waitForStarted());
-
-    const QByteArray request = "OPTIONS " + urlOf(played, *streams.value(played)).toUtf8() + " RTSP/1.0";
-    QTRY_VERIFY_WITH_TIMEOUT(streams.value(played)->received().contains(request), 15000);
+    const QByteArray request = "OPTIONS " + urlOf(played).toUtf8() + " RTSP/1.0";
+    QTRY_VERIFY_WITH_TIMEOUT(streams[played].received().contains(request), 15000);
     if (podLink)
         QTRY_VERIFY_WITH_TIMEOUT(pod.connections() > 0, 10000);
     QTest::qWait(300);
     app.terminate();
     QVERIFY(app.waitForFinished(5000));
     const QString out = QString::fromUtf8(app.readAll());
-    for (auto it = streams.cbegin(); it != streams.cend(); ++it)
-        QVERIFY2(it.key() == played || it.value()->connections() == 0, qPrintable(it.key() + QStringLiteral(" was asked for\n") + out));
+    for (const auto &[name, listener] : streams)
+        QVERIFY2(name == played || listener.connections() == 0, qPrintable(name + QStringLiteral(" was asked for\n") + out));
     QCOMPARE(pod.connections() > 0, podLink);
     // --stream played for this run only.
     QFile file(namedFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), namedBefore);
+    QCOMPARE(file.readAll(), namedConfig);
 }
 
+// The files process `pid` holds open, as the paths they resolve to.
+static QStringList openFiles(qint64 pid)
+{
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        files << fd.symLinkTarget();
+    return files;
+}
+
+// --connect serial:PORT:BAUD opens that port at start: the program holds
+// one end of a socat pair.
+void TestStartup::connectsSerialAtStart()
+{
+    SocatPair line;
+    QVERIFY2(line.start(), qPrintable(line.errorString()));
+    const QString pts = QFileInfo(line.endA()).canonicalFilePath();
+    QVERIFY(!pts.isEmpty());
+    QTemporaryDir work, home;
+    const QString config = home.filePath(QStringLiteral("kiosk.ini"));
+    QVERIFY(writeFile(config, configFor(QStringLiteral("rtsp://127.0.0.1:9/live0"))));
+
+    QProcess app;
+    startInHome(app, work.path(), home.path(),
+                {QStringLiteral("--config"), config, QStringLiteral("--connect"), QStringLiteral("serial:%1:115200").arg(line.endA())});
+    QVERIFY(app.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles(app.processId()).contains(pts), 10000);
+    app.terminate();
+    QVERIFY(app.waitForFinished(5000));
+}
 
 void TestStartup::endedBySignalReleasesThePortLock_data()
 {

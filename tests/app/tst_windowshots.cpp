@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
 #include "PodsimProcess.h"
 #include "QuickItems.h"
@@ -37,6 +38,7 @@ private:
     QTemporaryDir m_dir;
     QString m_shots;
     PodsimProcess m_pod;
+    std::unique_ptr<DeviceConfig> m_config;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -60,10 +62,12 @@ void tst_WindowShots::initTestCase()
 
     registerQmlTypes();
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_config = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
+    m_cmain->setDeviceConfig(m_config.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     new InterfaceLanguage(m_engine.get());
-    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), m_config.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
@@ -88,6 +92,7 @@ void tst_WindowShots::cleanupTestCase()
 {
     m_engine.reset();
     m_cmain.reset();
+    m_config.reset();
 }
 
 QQuickItem *tst_WindowShots::item(const char *name) const

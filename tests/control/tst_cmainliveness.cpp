@@ -3,6 +3,7 @@
 // garbage; a peer that never accepts. The intervals the controller arms are
 // compared as values; the times an operator would wait are printed.
 #include "CMain.h"
+#include "FullListener.h"
 #include "GuiHeartbeat.h"
 #include "PodsimProcess.h"
 
@@ -13,11 +14,6 @@
 #include <QtTest>
 
 #include <csignal>
-
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
 
 class TestCMainLiveness : public QObject
 {
@@ -144,7 +140,9 @@ void TestCMainLiveness::killedPodIsRetriedUntilBack()
     QVERIFY(main.telemetryStale());
 
     // The first retry is refused: the next waits twice as long, then four times.
+    QSignalSpy stateNotes(&main, &CMain::linkStateChanged);
     QVERIFY(QTest::qWaitFor([&] { return main.connecting(); }, 3000));
+    QVERIFY(stateNotes.count() > 0); // `connecting` announced its change
     qInfo("from the loss to the first automatic attempt: %lld ms", sinceLoss.elapsed());
     QVERIFY(QTest::qWaitFor([&] { return main.reconnectDelayMs() == 2000; }, 3000));
     QCOMPARE(main.linkState(), LinkSession::Lost);
@@ -214,26 +212,10 @@ void TestCMainLiveness::garbagePeerStaysWaiting()
 // its time-out, the window's thread goes on, and a second press cancels.
 void TestCMainLiveness::connectThatIsNeverAnsweredKeepsTheWindowLive()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
-    QCOMPARE(::listen(fd, 0), 0);
-    const quint16 port = ntohs(addr.sin_port);
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    for (int i = 0; i < 16; ++i) {
-        fillers.push_back(std::make_unique<QTcpSocket>());
-        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
-        if (!fillers.back()->waitForConnected(200))
-            break;
-    }
-    if (fillers.back()->state() == QAbstractSocket::ConnectedState)
+    FullListener listener;
+    if (!listener.start())
         QSKIP("the listen backlog could not be filled");
+    const quint16 port = listener.port;
 
     CMain main;
     QSignalSpy finished(&main, &CMain::connectFinished);

@@ -2,6 +2,7 @@
 // (before or after the start), read as whole frames, lost when unplugged.
 
 #include "GamepadInput.h"
+#include "GamepadPoller.h"
 #include "VirtualPad.h"
 
 #include <SDL.h>
@@ -19,6 +20,7 @@ private slots:
     void devices_data();
     void devices();
     void readsOnItsOwnThread();
+    void pollsQuicklyOnlyWithADevice();
 
 private:
     static GamepadFrame last(const QSignalSpy &spy) { return spy.last().at(0).value<GamepadFrame>(); }
@@ -103,6 +105,21 @@ void TestGamepadInput::readsOnItsOwnThread()
     QVERIFY(input.readerThread()->isRunning());
     QVERIFY(input.readerThread() != QThread::currentThread());
     QCOMPARE(reader, QThread::currentThread());
+}
+
+// The poller on the test's thread: it looks for a device ten times a
+// second, and reads an open one every 4 ms.
+void TestGamepadInput::pollsQuicklyOnlyWithADevice()
+{
+    GamepadPoller poller;
+    poller.start();
+    QCOMPARE(poller.pollInterval(), GamepadPoller::idlePollIntervalMs);
+    QCOMPARE(GamepadPoller::idlePollIntervalMs, 100);
+    auto pad = std::make_unique<VirtualPad>(VirtualPad::Joystick);
+    QTRY_COMPARE(poller.pollInterval(), GamepadPoller::pollIntervalMs);
+    pad.reset();
+    QTRY_COMPARE(poller.pollInterval(), GamepadPoller::idlePollIntervalMs);
+    poller.stop();
 }
 
 QTEST_GUILESS_MAIN(TestGamepadInput)

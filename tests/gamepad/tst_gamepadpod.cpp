@@ -3,6 +3,7 @@
 // program, which logs every command it receives.
 
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "GamepadController.h"
 #include "PodsimProcess.h"
 #include "VirtualPad.h"
@@ -51,6 +52,9 @@ private slots:
     void safetyStops_data();
     void safetyStops();
     void buttonsAndZoom();
+    void buttonFunctions_data();
+    void buttonFunctions();
+    void togglesFollowThePod();
     void sweepIsRateBound();
 
 private:
@@ -59,6 +63,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<PodsimProcess> m_pod;
     std::unique_ptr<CMain> m_main;
+    std::unique_ptr<DeviceConfig> m_config;
     std::unique_ptr<GamepadController> m_gamepad;
     std::unique_ptr<VirtualPad> m_pad;
     int m_mark = 0;
@@ -72,10 +77,12 @@ void TestGamepadPod::initTestCase()
 void TestGamepadPod::init()
 {
     m_pod.reset(new PodsimProcess);
-    QVERIFY2(m_pod->start({QStringLiteral("--port"), QStringLiteral("0")}), qPrintable(m_pod->output()));
+    QVERIFY2(m_pod->start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("10")}),
+             qPrintable(m_pod->output()));
     m_main.reset(new CMain);
     QVERIFY(m_main->connectTCP(QStringLiteral("127.0.0.1"), m_pod->port()));
-    m_gamepad.reset(new GamepadController(m_main.get(), m_dir.filePath(QStringLiteral("device_config.ini"))));
+    m_config.reset(new DeviceConfig(m_dir.filePath(QStringLiteral("device_config.ini"))));
+    m_gamepad.reset(new GamepadController(m_main.get(), m_config.get()));
     // Plain speeds: no dead-zone, no expo.
     m_gamepad->setDeadZone(0);
     m_gamepad->setExpo(0);
@@ -90,6 +97,7 @@ void TestGamepadPod::cleanup()
 {
     m_pad.reset();
     m_gamepad.reset();
+    m_config.reset();
     m_main.reset();
     m_pod.reset();
 }
@@ -177,6 +185,85 @@ void TestGamepadPod::buttonsAndZoom()
     waitCommand(QStringLiteral("zoomStop"));
     QTest::qWait(100);
     QCOMPARE(commandsSince(*m_pod, m_mark), QStringList({"zoomOut speed=4", "zoomStop"}));
+}
+
+void TestGamepadPod::buttonFunctions_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("onPress");
+    QTest::addColumn<QString>("onRelease");
+    QTest::newRow("photo") << int(GamepadLayout::ButtonPhoto) << "takePhoto" << "";
+    QTest::newRow("record, not recording") << int(GamepadLayout::ButtonRecord) << "startRecord" << "";
+    QTest::newRow("centre") << int(GamepadLayout::ButtonCentre) << "oneKeyCenter" << "";
+    QTest::newRow("one-key down") << int(GamepadLayout::ButtonOneKeyDown) << "oneKeyDown" << "";
+    QTest::newRow("stop tracking") << int(GamepadLayout::ButtonStopTracking) << "pointtrackstop" << "";
+    QTest::newRow("zoom in, held") << int(GamepadLayout::ButtonZoomIn) << "zoomIn speed=4" << "zoomStop";
+    QTest::newRow("focus near, held") << int(GamepadLayout::ButtonFocusNear) << "manualFocusNear" << "manualFocusStop";
+    QTest::newRow("focus far, held") << int(GamepadLayout::ButtonFocusFar) << "manualFocusFar" << "manualFocusStop";
+    QTest::newRow("first picture-in-picture layout") << int(GamepadLayout::ButtonPip) << "setHZH type=0" << "";
+    QTest::newRow("first thermal palette") << int(GamepadLayout::ButtonPalette) << "setWC type=0" << "";
+    QTest::newRow("mode after follow") << int(GamepadLayout::ButtonModeCycle) << "modeYawLock" << "";
+}
+
+// Button Y given each function in turn: its command on the press, and on
+// the release only for held functions.
+void TestGamepadPod::buttonFunctions()
+{
+    QFETCH(int, function);
+    QFETCH(QString, onPress);
+    QFETCH(QString, onRelease);
+    QTRY_COMPARE(m_main->workMode(), QStringLiteral("Follow")); // telemetry has arrived
+    m_gamepad->setButtonFunction(3, function);
+    m_pad->setButton(SDL_CONTROLLER_BUTTON_Y, true);
+    waitCommand(onPress);
+    m_pad->setButton(SDL_CONTROLLER_BUTTON_Y, false);
+    if (!onRelease.isEmpty())
+        waitCommand(onRelease);
+    QTest::qWait(150);
+    QStringList expected{onPress};
+    if (!onRelease.isEmpty())
+        expected << onRelease;
+    QCOMPARE(commandsSince(*m_pod, m_mark), expected);
+}
+
+// Record and mode go by what the pod reports; tracking and speed are the
+// interface's own.
+void TestGamepadPod::togglesFollowThePod()
+{
+    auto press = [this](SDL_GameControllerButton button) {
+        m_mark = m_pod->output().size();
+        m_pad->setButton(button, true);
+        QTest::qWait(30);
+        m_pad->setButton(button, false);
+        QTest::qWait(30);
+    };
+    press(SDL_CONTROLLER_BUTTON_B);
+    waitCommand(QStringLiteral("startRecord"));
+    QTRY_VERIFY(m_main->recording());
+    press(SDL_CONTROLLER_BUTTON_B);
+    waitCommand(QStringLiteral("stopRecord"));
+
+    QTRY_COMPARE(m_main->workMode(), QStringLiteral("Follow"));
+    press(SDL_CONTROLLER_BUTTON_START);
+    waitCommand(QStringLiteral("modeYawLock"));
+    QTRY_COMPARE(m_main->workMode(), QStringLiteral("Lock"));
+    press(SDL_CONTROLLER_BUTTON_START);
+    waitCommand(QStringLiteral("modeFPV"));
+    QTRY_VERIFY(m_main->workMode() != QLatin1String("Lock"));
+    press(SDL_CONTROLLER_BUTTON_START);
+    waitCommand(QStringLiteral("modeYawFollow"));
+
+    const int speed = m_main->moveSpeed();
+    press(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    QTRY_COMPARE(m_main->moveSpeed(), speed + 16);
+    press(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    QTRY_COMPARE(m_main->moveSpeed(), speed);
+
+    m_gamepad->setButtonFunction(0, GamepadLayout::ButtonTracking);
+    press(SDL_CONTROLLER_BUTTON_A);
+    QTRY_VERIFY(m_main->isTracking());
+    press(SDL_CONTROLLER_BUTTON_A);
+    QTRY_VERIFY(!m_main->isTracking());
 }
 
 // The stick swept end to end 100 times a second for a second.

@@ -1,7 +1,9 @@
-// The [Joystick] group: read with checks, written one key at a time and
-// only when the operator changes something.
+// The [Joystick] group through the settings file's owner: read with
+// checks, written one key at a time and only when the operator changes
+// something.
 
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "GamepadController.h"
 #include "GamepadSettings.h"
 
@@ -16,6 +18,7 @@ class TestGamepadSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void defaultsAreTheLayouts();
     void load_data();
     void load();
     void writesOnlyWhatChanges();
@@ -36,6 +39,13 @@ QString TestGamepadSettings::writeIni(const QByteArray &group)
     return path;
 }
 
+// The settings table and the steering's own defaults say the same.
+void TestGamepadSettings::defaultsAreTheLayouts()
+{
+    DeviceConfig config(m_dir.filePath(QStringLiteral("absent.ini")));
+    QVERIFY(GamepadSettings(&config).load() == GamepadLayout());
+}
+
 void TestGamepadSettings::load_data()
 {
     QTest::addColumn<QByteArray>("group");
@@ -50,9 +60,9 @@ void TestGamepadSettings::load_data()
     QTest::newRow("expo negative") << QByteArray("expo=-1\n") << "expo" << defaults.expo;
     QTest::newRow("axis Z on focus") << QByteArray("axisZFunction=4\n") << "axisZFunction" << 4;
     QTest::newRow("axis Z beyond the list") << QByteArray("axisZFunction=5\n") << "axisZFunction" << 0;
-    QTest::newRow("invert written as true") << QByteArray("axisXInvert=true\n") << "axisXInvert" << 1;
-    QTest::newRow("invert written as 0") << QByteArray("axisRInvert=0\n") << "axisRInvert" << 0;
-    QTest::newRow("invert that is neither") << QByteArray("axisRInvert=maybe\n") << "axisRInvert" << 1;
+    QTest::newRow("invert on") << QByteArray("axisXInvert=1\n") << "axisXInvert" << 1;
+    QTest::newRow("invert off") << QByteArray("axisRInvert=0\n") << "axisRInvert" << 0;
+    QTest::newRow("invert that is neither") << QByteArray("axisRInvert=2\n") << "axisRInvert" << 1;
     QTest::newRow("button 10 on speed down") << QByteArray("button10Function=15\n") << "button10Function" << 15;
     QTest::newRow("button 10 beyond the list") << QByteArray("button10Function=16\n") << "button10Function"
                                                << int(defaults.buttonFunction[9]);
@@ -63,7 +73,8 @@ void TestGamepadSettings::load()
     QFETCH(QByteArray, group);
     QFETCH(QString, field);
     QFETCH(int, expected);
-    const GamepadLayout layout = GamepadSettings(writeIni(group)).load();
+    DeviceConfig config(writeIni(group));
+    const GamepadLayout layout = GamepadSettings(&config).load();
     const QMap<QString, int> values{
         {"deadZone", layout.deadZone},
         {"expo", layout.expo},
@@ -80,7 +91,8 @@ void TestGamepadSettings::writesOnlyWhatChanges()
     const QString path = m_dir.filePath(QStringLiteral("fresh.ini"));
     CMain main;
     {
-        GamepadController gamepad(&main, path);
+        DeviceConfig config(path);
+        GamepadController gamepad(&main, &config);
         // Nothing is written by reading the defaults, nor by setting them.
         gamepad.setDeadZone(gamepad.deadZone());
         gamepad.setAxisFunction(0, GamepadLayout::AxisYaw);
@@ -93,7 +105,8 @@ void TestGamepadSettings::writesOnlyWhatChanges()
     QSettings ini(path, QSettings::IniFormat);
     QCOMPARE(ini.allKeys(), QStringList({"Joystick/axisYInvert", "Joystick/button1Function", "Joystick/deadZone"}));
     CMain again;
-    GamepadController reread(&again, path);
+    DeviceConfig config(path);
+    GamepadController reread(&again, &config);
     QCOMPARE(reread.deadZone(), 20);
     QCOMPARE(reread.axisInverts().at(1).toBool(), true);
     QCOMPARE(reread.buttonFunctions().at(0).toInt(), int(GamepadLayout::ButtonPip));
@@ -103,7 +116,8 @@ void TestGamepadSettings::refusesOutOfRange()
 {
     const QString path = m_dir.filePath(QStringLiteral("range.ini"));
     CMain main;
-    GamepadController gamepad(&main, path);
+    DeviceConfig config(path);
+    GamepadController gamepad(&main, &config);
     QSignalSpy layout(&gamepad, &GamepadController::layoutChanged);
     gamepad.setAxisFunction(5, GamepadLayout::AxisZoom);
     gamepad.setAxisFunction(0, GamepadLayout::AxisFunctionCount);

@@ -33,7 +33,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 declare -A depended=()
 for d in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends"); do depended[$d]=1; done
-for p in fonts-wqy-microhei libqt6svg6 libavformat59 libavcodec59 libqt6quick6; do
+for p in fonts-wqy-microhei libqt6svg6 libavformat59 libavcodec59 libqt6quick6 libsdl2-2.0-0; do
     [ -n "${depended[$p]:-}" ] || fail "the package does not depend on $p"
 done
 
@@ -80,7 +80,8 @@ root=$tmp/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 for f in usr/bin/podscope usr/bin/podsim usr/share/applications/podscope.desktop \
     usr/share/metainfo/podscope.metainfo.xml usr/share/icons/hicolor/48x48/apps/podscope.png \
-    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz; do
+    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz \
+    usr/share/man/man1/podscope.1.gz usr/share/man/man1/podsim.1.gz; do
     [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 grep -qx "Exec=podscope" "$root/usr/share/applications/podscope.desktop" || fail "the menu entry starts something else"
@@ -101,6 +102,10 @@ out=$(cd "$work" && run "$root/usr/bin/podscope" --help 2>&1); rc=$?
 [ $rc -eq 0 ] || fail "--help exits with $rc"
 for option in --help --version "--config FILE" "--connect LINK" "--stream URL"; do
     grep -qe "$option" <<<"$out" || fail "--help does not list $option: $out"
+done
+for tool in "$root"/usr/bin/*; do
+    [ "$(basename "$tool")" = podscope ] && continue
+    (cd "$work" && run "$tool" --help >/dev/null 2>&1) || fail "$(basename "$tool") --help fails unpacked"
 done
 out=$(cd "$work" && run "$root/usr/bin/podscope" --bogus 2>&1); rc=$?
 [ $rc -eq 2 ] || fail "a bad option exits with $rc"

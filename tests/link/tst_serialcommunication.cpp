@@ -43,6 +43,7 @@ private slots:
     void openFailure();
     void secondOpenerIsRefused();
     void reconnectLeavesOnlySecondPortOpen();
+    void supersededOpenLeavesNothingBehind();
     void sendWhileClosed_data();
     void sendWhileClosed();
     void disconnectDeviceAlwaysAnnounces();
@@ -325,6 +326,29 @@ void TestSerialCommunication::reconnectLeavesOnlySecondPortOpen()
     QCOMPARE(got, QByteArray("out"));
     QCOMPARE(peer1.readAll(), QByteArray());
     QCOMPARE(errors.count(), 0);
+}
+
+// A second open before the first one's device has come back: the link ends
+// on the second port, and the first device is neither held nor locked.
+void TestSerialCommunication::supersededOpenLeavesNothingBehind()
+{
+    SocatPair other;
+    QVERIFY2(other.start(), qPrintable(other.errorString()));
+    const auto openFds = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    const qsizetype before = openFds();
+    QSignalSpy changed(m_link.get(), &ICommunication::connectionChanged);
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(m_pair->endA(), 115200));
+    QVERIFY(m_link->connectDevice(other.endA(), 9600));
+    QTRY_VERIFY(m_link->isConnected());
+    QTest::qWait(50); // a late answer for the first device would land here
+    QCOMPARE(m_link->findChild<QSerialPort *>()->portName(), other.endA());
+    QCOMPARE(states(changed), QList<bool>({true}));
+    QCOMPARE(failed.count(), 0);
+    // The link holds the second port and its lock: two descriptors more.
+    QCOMPARE(openFds(), before + 2);
+    SerialCommunication second;
+    QVERIFY(open(second, m_pair->endA(), 115200));
 }
 
 void TestSerialCommunication::sendWhileClosed_data()

@@ -1,3 +1,4 @@
+#include "FullListener.h"
 #include "GuiHeartbeat.h"
 #include "RefusingPort.h"
 #include "LinkLog.h"
@@ -37,6 +38,7 @@ private slots:
     void connectTimeoutLeavesNoAttemptBehind();
     void disconnectCancelsAnAttempt();
     void hostNameIsResolvedAside();
+    void newAttemptOutlivesTheLastOnesFailure();
     void peerCloseIsReportedOnceWithoutError();
     void sendWritesAndFlushesAtOnce_data();
     void sendWritesAndFlushesAtOnce();
@@ -48,18 +50,8 @@ private slots:
     void destroyingConnectedLinkIsSilent();
 
 private:
-    struct FullListener
-    {
-        int fd = -1;
-        quint16 port = 0;
-        std::vector<std::unique_ptr<QTcpSocket>> fillers;
-        bool start();
-        ~FullListener();
-    };
-
     // Connects m_link to m_server and returns the server's end.
     QTcpSocket *connectLink();
-    static quint16 bindLoopback(int fd);
 
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TCPCommunication> m_link;
@@ -93,46 +85,6 @@ QTcpSocket *TestTcpCommunication::connectLink()
     if (!QTest::qWaitFor([this] { return m_link->isConnected() && m_server->hasPendingConnections(); }, 3000))
         return nullptr;
     return m_server->nextPendingConnection();
-}
-
-// A listener that never accepts, its backlog filled: further SYNs are
-// dropped and a connect hangs until the link gives up.
-bool TestTcpCommunication::FullListener::start()
-{
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    port = fd >= 0 ? bindLoopback(fd) : 0;
-    if (port == 0 || ::listen(fd, 0) != 0)
-        return false;
-    for (int i = 0; i < 16; ++i) {
-        auto s = std::make_unique<QTcpSocket>();
-        s->connectToHost(QHostAddress::LocalHost, port);
-        const bool connected = s->waitForConnected(200);
-        fillers.push_back(std::move(s));
-        if (!connected)
-            return true;
-    }
-    return false;
-}
-
-TestTcpCommunication::FullListener::~FullListener()
-{
-    fillers.clear();
-    if (fd >= 0)
-        ::close(fd);
-}
-
-// Binds fd to a free loopback port and returns it, 0 on failure.
-quint16 TestTcpCommunication::bindLoopback(int fd)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        return 0;
-    socklen_t len = sizeof addr;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-        return 0;
-    return ntohs(addr.sin_port);
 }
 
 void TestTcpCommunication::connectsAndAnnounces()
@@ -255,6 +207,27 @@ void TestTcpCommunication::hostNameIsResolvedAside()
     QTRY_VERIFY_WITH_TIMEOUT(m_link->isConnected(), 5000);
     QCOMPARE(states(changed), QList<bool>({false, true}));
     QCOMPARE(m_link->armedTimeoutMs(), -1);
+}
+
+// A new attempt started while the last one's refusal is still being
+// handled: what was left of the old attempt must not end the new one.
+void TestTcpCommunication::newAttemptOutlivesTheLastOnesFailure()
+{
+    const RefusingPort refusing;
+    QSignalSpy failed(m_link.get(), &ICommunication::connectFailed);
+    QVERIFY(m_link->connectDevice(QStringLiteral("127.0.0.1"), refusing.port()));
+    auto *socket = m_link->findChild<QTcpSocket *>();
+    QVERIFY(socket);
+    bool restarted = false;
+    connect(socket, &QAbstractSocket::errorOccurred, this, [&] {
+        if (!restarted) {
+            restarted = true;
+            m_link->connectDevice(QStringLiteral("localhost"), m_server->serverPort());
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_link->isConnected(), 5000);
+    QVERIFY(restarted);
+    QCOMPARE(failed.count(), 0);
 }
 
 void TestTcpCommunication::peerCloseIsReportedOnceWithoutError()

@@ -47,6 +47,13 @@ QtObject {
     property real planeYaw: 0
     property bool isEE0A: false
     property string versionno: ""
+    // As the controller works them out: the model from the version text
+    // while the link is open, and its row of the real capability table.
+    readonly property string podModel: {
+        var fields = isConnected ? versionno.split("-") : []
+        return fields.length >= 3 ? fields[1].toUpperCase() : ""
+    }
+    readonly property var podCapabilities: testSupport.capabilitiesOf(podModel)
     property bool isTracking: false
     property bool isManualFocus: false
     property int moveSpeed: 0

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import "../../qml"
-import "../../qml/DrawerRules.js" as Rules
 
 // A stand-in main window for the drawer tests: the settings file with the
 // window's values, the real status line (falling back to "播放中", as over a
@@ -20,8 +19,10 @@ Rectangle {
     property alias oldLanguageIndex: settings.oldLanguageIndex
     property bool isPodInfoValuesShow: false
 
-    // The controller double the tests publish.
+    // The controller (double) the tests publish, and the settings service
+    // the C++ tests publish.
     readonly property var controller: cMain
+    readonly property var publishedConfig: typeof deviceConfig !== "undefined" ? deviceConfig : null
     property alias drawer: podControlDrawer
     property alias statusTimer: statusBar.revertTimer
     property var urlsApplied: []
@@ -32,6 +33,9 @@ Rectangle {
 
     SettingsFile {
         id: settings
+        // A fresh one in the Qt Quick tests; the C++ tests publish theirs
+        // (or none, where the drawer writes no setting).
+        deviceConfig: typeof testSupport !== "undefined" ? testSupport.newDeviceConfig() : host.publishedConfig
         rtspUrl: "rtsp://192.168.144.25:554/live0"
         oldDeviceIp: "192.168.144.25"
     }
@@ -44,9 +48,11 @@ Rectangle {
         height: parent.height - 40
         visible: true
         cMain: host.controller
+        // The gamepad the test publishes (a double or the real one), if any.
+        gamepad: typeof testGamepad !== "undefined" ? testGamepad : null
         settingsFile: settings
         statusLine: statusBar
-        podModel: Rules.modelOf(host.controller.isConnected, host.controller.versionno)
+        capabilities: host.controller.podCapabilities
         onUrlChanged: function (newUrl) {
             host.urlsApplied = host.urlsApplied.concat([newUrl])
             host.rtspUrl = newUrl

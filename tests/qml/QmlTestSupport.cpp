@@ -1,6 +1,8 @@
 #include "QmlTestSupport.h"
 
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
+#include "PodCapabilities.h"
 #include "QmlTypes.h"
 #include "ScreenshotDir.h"
 
@@ -64,6 +66,17 @@ QString QmlTestSupport::saveWindow(QQuickItem *item, const QString &name) const
     return image.save(path) ? path : QString();
 }
 
+QObject *QmlTestSupport::newDeviceConfig() const
+{
+    // No parent: the script that asked owns it.
+    return new DeviceConfig(DeviceConfig::defaultFileName());
+}
+
+QVariantMap QmlTestSupport::capabilitiesOf(const QString &model) const
+{
+    return PodCapabilities(model).toVariantMap();
+}
+
 void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
 {
     registerQmlTypes();
@@ -83,4 +96,12 @@ void QmlTestSupport::qmlEngineAvailable(QQmlEngine *engine)
     }
     cMain->setParent(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("cMain"), cMain);
+    QQmlComponent gamepadDouble(engine, QUrl::fromLocalFile(QStringLiteral(PODSCOPE_QML_TEST_DIR "/GamepadDouble.qml")));
+    QObject *gamepad = gamepadDouble.create();
+    if (!gamepad) {
+        qWarning().noquote() << gamepadDouble.errorString();
+        return;
+    }
+    gamepad->setParent(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("testGamepad"), gamepad);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 class InterfaceLanguage;
 class QQmlEngine;
@@ -36,6 +37,11 @@ public:
     // Saves what `item`'s window shows as screenshotDir/<name>.png and
     // returns the path ("" on failure).
     Q_INVOKABLE QString saveWindow(QQuickItem *item, const QString &name) const;
+    // A settings service on the working directory's device_config.ini, read
+    // now (each window of a test gets its own).
+    Q_INVOKABLE QObject *newDeviceConfig() const;
+    // The controller's capability table for `model`, for the double.
+    Q_INVOKABLE QVariantMap capabilitiesOf(const QString &model) const;
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine);

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import "../../qml/DrawerRules.js" as Rules
 
-// The drawer's rules that need no window: addresses, angles, zoom lists, the
-// pod model and the lists sent to the pod.
+// The drawer's rules that need no window: addresses, angles (held to the
+// controller's limits for a model), zoom lists and the lists sent to the pod.
 Item {
     id: root
     width: 470
@@ -58,7 +58,8 @@ Item {
             ]
         }
         function test_anglesToSend(data) {
-            var angles = Rules.anglesToSend(data.pitch, data.yaw, data.model)
+            // The limits from the controller's table for the model.
+            var angles = Rules.anglesToSend(data.pitch, data.yaw, testSupport.capabilitiesOf(data.model))
             compare([angles.pitch, angles.yaw], data.sent)
         }
 
@@ -78,33 +79,6 @@ Item {
             compare(Rules.wrapAngle(data.degrees), data.wrapped)
         }
 
-        function test_kjgZoomEntries_data() {
-            return [
-                { tag: "KV41", model: "KV41", largest: 20 },
-                { tag: "KVN", model: "KVN", largest: 24 },
-                { tag: "KV25", model: "KV25", largest: 30 },
-                { tag: "KV18", model: "KV18", largest: 30 },
-                { tag: "KV16", model: "KV16", largest: 30 },
-                { tag: "KV17", model: "KV17", largest: 30 },
-                { tag: "KV02", model: "KV02", largest: 33 },
-                { tag: "KV32", model: "KV32", largest: 40 },
-                { tag: "KV06", model: "KV06", largest: 40 },
-                { tag: "KV23", model: "KV23", largest: 40 },
-                { tag: "KV22", model: "KV22", largest: 40 },
-                { tag: "KV24", model: "KV24", largest: 40 },
-                { tag: "KV07", model: "KV07", largest: 40 },
-                { tag: "KV31", model: "KV31", largest: 176 },
-                { tag: "unlisted", model: "KV99", largest: 10 },
-                { tag: "no model", model: "", largest: 10 }
-            ]
-        }
-        function test_kjgZoomEntries(data) {
-            var entries = Rules.kjgZoomEntries(data.model)
-            compare(entries.length, data.largest)
-            compare(entries[0], "1")
-            compare(entries[entries.length - 1], String(data.largest))
-        }
-
         function test_zoomIndexFor_data() {
             return [
                 { tag: "typed 12 of ten", text: "12", model: "", index: 9 },
@@ -117,21 +91,7 @@ Item {
             ]
         }
         function test_zoomIndexFor(data) {
-            compare(Rules.zoomIndexFor(data.text, Rules.kjgZoomEntries(data.model)), data.index)
-        }
-
-        function test_modelOf_data() {
-            return [
-                { tag: "KV32", connected: true, version: "T-KV32-0102030405", model: "KV32" },
-                { tag: "lower case", connected: true, version: "t-kvn-0102030405", model: "KVN" },
-                { tag: "extra dash of -1", connected: true, version: "T-KV41-01-10203", model: "KV41" },
-                { tag: "not connected", connected: false, version: "T-KV32-0102030405", model: "" },
-                { tag: "two fields", connected: true, version: "T-KV32", model: "" },
-                { tag: "empty", connected: true, version: "", model: "" }
-            ]
-        }
-        function test_modelOf(data) {
-            compare(Rules.modelOf(data.connected, data.version), data.model)
+            compare(Rules.zoomIndexFor(data.text, Rules.numberEntries(testSupport.capabilitiesOf(data.model).visibleZoomMax)), data.index)
         }
 
         function test_kvnList_data() {

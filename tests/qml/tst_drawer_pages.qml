@@ -20,7 +20,7 @@ Item {
         function test_toolColumn() {
             pageSpy.target = drawer
             pageSpy.clear()
-            var shown = [0, 1, 2, 6]
+            var shown = [0, 1, 2, 4, 6]
             for (var page = 0; page <= 6; ++page)
                 compare(control("pageButton" + page).visible, shown.indexOf(page) >= 0, "button " + page)
             click("pageButton6")
@@ -316,7 +316,7 @@ Item {
                 connectPod(data.model)
             showPage(2)
             var list = control("kjgZoomList")
-            compare(list.count, Rules.kjgZoomEntries(data.model).length)
+            compare(list.count, testSupport.capabilitiesOf(data.model).visibleZoomMax)
             list.editText = data.typed
             click("kjgZoomButton")
             compare(cMain.lastCall("setKjgZoomTo").args, [data.index])

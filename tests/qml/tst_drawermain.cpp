@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "InterfaceLanguage.h"
 #include "PodsimProcess.h"
 #include "QuickItems.h"
@@ -36,6 +37,7 @@ private:
 
     QTemporaryDir m_dir;
     PodsimProcess m_pod;
+    std::unique_ptr<DeviceConfig> m_config;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -57,10 +59,12 @@ void tst_DrawerMain::initTestCase()
 
     registerQmlTypes();
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_config = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
+    m_cmain->setDeviceConfig(m_config.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     new InterfaceLanguage(m_engine.get());
-    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
+    m_window = QuickItems::loadMainWindow(*m_engine, m_cmain.get(), m_config.get(), QStringLiteral(PODSCOPE_QML_DIR "/Main.qml"));
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }

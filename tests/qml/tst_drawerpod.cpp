@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "DeviceConfig.h"
 #include "PodsimProcess.h"
 #include "QmlTypes.h"
 #include "QuickItems.h"
@@ -31,6 +32,7 @@ private:
 
     QTemporaryDir m_dir;
     PodsimProcess m_pod;
+    std::unique_ptr<DeviceConfig> m_config;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQuickView> m_view;
 };
@@ -44,9 +46,12 @@ void tst_DrawerPod::initTestCase()
     // The pages use the program's own types (the stream address rule).
     registerQmlTypes();
 
+    m_config = std::make_unique<DeviceConfig>();
     m_cmain = std::make_unique<CMain>();
+    m_cmain->setDeviceConfig(m_config.get());
     m_view = std::make_unique<QQuickView>();
-    QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
+    QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml"),
+                                      m_config.get()));
 }
 
 QQuickItem *tst_DrawerPod::item(const char *name) const

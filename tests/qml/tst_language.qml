@@ -26,7 +26,7 @@ TestCase {
         verify(testSupport.writeFile("device_config.ini", "[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n"))
         var component = Qt.createComponent("../../qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        main = component.createObject(null, { cMain: cMain, defaultPodAddress: "127.0.0.1" })
+        main = component.createObject(null, { cMain: cMain, deviceConfig: testSupport.newDeviceConfig() })
         verify(main !== null)
         main.isPodInfoValuesShow = true
         waitForRendering(main.contentItem)

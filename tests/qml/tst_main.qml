@@ -1,11 +1,13 @@
 import QtQuick
 import QtTest
+import VideoRenderer
 import "../../qml/PictureRules.js" as PictureRules
 
 // The main window's rules and handlers against the controller double. The
-// window is created per test with the pod's default address on loopback, so
-// the video item tries 127.0.0.1 only; handler liveness that depends on the
-// picture is driven through the window's videoPlaying/videoStatus.
+// window is created per test with a stream on loopback (the file's, or one
+// given for the run), so the video item tries 127.0.0.1 only; the settings
+// file is read through a real DeviceConfig; handler liveness that depends on the
+// picture is driven through the window's videoPlaying/videoState.
 TestCase {
     id: testCase
     name: "MainWindow"
@@ -20,7 +22,11 @@ TestCase {
             verify(testSupport.writeFile("device_config.ini", ini))
         var component = Qt.createComponent("../../qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        var window = component.createObject(null, { cMain: cMain, defaultPodAddress: "127.0.0.1" })
+        // The video plays the file's stream only when it is on loopback;
+        // otherwise (the defaults name the pod's address) a loopback one.
+        var override = /rtspIp=\S*127\.0\.0\.1/.test(ini || "") ? "" : "rtsp://127.0.0.1:554/live0"
+        var window = component.createObject(null, { cMain: cMain, deviceConfig: testSupport.newDeviceConfig(),
+                                                    streamOverride: override })
         verify(window !== null)
         main = window
         window.requestActivate()
@@ -38,7 +44,7 @@ TestCase {
     function playingMain() {
         var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
         w.videoPlaying = true
-        w.videoStatus = "播放中"
+        w.videoState = VideoRenderer.Playing
         return w
     }
 
@@ -130,21 +136,29 @@ TestCase {
         compare(p.y, data.py)
     }
 
+    // The video item's state decides, never its status text; the window's
+    // own menus and the drawer take the pointer.
     function test_handlersLive_data() {
         return [
-            { tag: "playing", playing: true, status: "播放中", menu: false, drawer: false, pointer: true, wheel: true },
-            { tag: "not playing", playing: false, status: "已停止", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "reconnecting", playing: true, status: "重连中...", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "reconnected", playing: true, status: "重连成功", menu: false, drawer: false, pointer: false, wheel: false },
-            { tag: "menu open", playing: true, status: "播放中", menu: true, drawer: false, pointer: false, wheel: true },
-            { tag: "drawer shown", playing: true, status: "播放中", menu: false, drawer: true, pointer: false, wheel: false }
+            { tag: "playing", playing: true, state: VideoRenderer.Playing, menu: false, drawer: false, pointer: true, wheel: true },
+            { tag: "stopped", playing: false, state: VideoRenderer.Stopped, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "reconnecting", playing: true, state: VideoRenderer.Reconnecting, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "retrying slowly", playing: true, state: VideoRenderer.RetryingSlowly, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "connecting", playing: false, state: VideoRenderer.Connecting, menu: false, drawer: false, pointer: false, wheel: false },
+            { tag: "menu open", playing: true, state: VideoRenderer.Playing, menu: true, drawer: false, pointer: false, wheel: true },
+            { tag: "drawer shown", playing: true, state: VideoRenderer.Playing, menu: false, drawer: true, pointer: false, wheel: false }
         ]
     }
 
     function test_handlersLive(data) {
         var w = createMain("")
-        compare(PictureRules.pointerHandlersLive(data.playing, data.status, data.menu, data.drawer), data.pointer)
-        compare(PictureRules.wheelHandlerLive(data.playing, data.status, data.drawer), data.wheel)
+        w.videoPlaying = data.playing
+        w.videoState = data.state
+        findChild(w, "podControlDrawer").visible = data.drawer
+        if (data.menu)
+            openMenu("tool_zoom", "zoomMenu_in")
+        compare(w.pointerLive, data.pointer)
+        compare(w.wheelLive, data.wheel)
     }
 
     // ------------------------------------------------------------ model gate
@@ -182,6 +196,8 @@ TestCase {
     function test_statusRevertsTwoSecondsAfterTheFirstOfABurst() {
         var w = createMain("")
         var line = child("statusLine")
+        // The promised two seconds, as the line's own timer holds them.
+        compare(child("statusBar").revertTimer.interval, 2000)
         child("statusBar").post("第一", "red")
         wait(1500)
         child("statusBar").post("第二", "orange")
@@ -570,6 +586,28 @@ TestCase {
         verify(video.activeFocus)
     }
 
+    // The gamepad holds still while the drawer is open, and its device
+    // coming and going is shown.
+    function test_gamepad() {
+        testGamepad.reset()
+        testSupport.removeFile("device_config.ini")
+        var component = Qt.createComponent("../../qml/Main.qml")
+        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad,
+                                              deviceConfig: testSupport.newDeviceConfig(),
+                                              streamOverride: "rtsp://127.0.0.1:554/live0" })
+        verify(main !== null)
+        verify(!testGamepad.drawerOpen)
+        mouseClick(child("podSettingsButton"))
+        verify(testGamepad.drawerOpen)
+        mouseClick(child("podSettingsButton"))
+        verify(!testGamepad.drawerOpen)
+        testGamepad.deviceName = "Pad"
+        testGamepad.present = true
+        compare(child("statusLine").text, "手柄已连接: Pad")
+        testGamepad.present = false
+        compare(child("statusLine").text, "手柄已断开")
+    }
+
     function test_newUrlWhileNotPlaying() {
         var w = createMain("")
         var line = child("statusLine")
@@ -586,7 +624,7 @@ TestCase {
     function test_absentFileGivesDefaultsAndStaysAbsent() {
         var w = createMain()
         compare(w.rtspUrl, "rtsp://127.0.0.1:554/live0")
-        compare(w.oldDeviceIp, "127.0.0.1")
+        compare(w.oldDeviceIp, "192.168.1.10")
         compare(w.oldDevicePort, 2000)
         compare(w.oldBaudRate, 115200)
         compare(w.oldLanguageIndex, 0)
@@ -603,15 +641,15 @@ TestCase {
             { tag: "valid", ini: "[RTSP]\nrtspIp=udp://127.0.0.1:5600\n[TCP]\ndeviceIp=127.0.0.2\ndevicePort=2345\n[COM]\nbaudRate=9600\n[%General]\nlanguageIndex=1\n",
               url: "udp://127.0.0.1:5600", ip: "127.0.0.2", port: 2345, baud: 9600, language: 1 },
             { tag: "garbage", ini: "[RTSP]\nrtspIp=\n[TCP]\ndeviceIp=\ndevicePort=abc\n[COM]\nbaudRate=0\n[General]\nlanguageIndex=x\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 },
             { tag: "hand-written General", ini: "[General]\nlanguageIndex=1\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 1 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 1 },
             { tag: "out of range", ini: "[TCP]\ndevicePort=70000\n[COM]\nbaudRate=2000000\n[General]\nlanguageIndex=3\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 3 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 3 },
             { tag: "lists and fractions", ini: "[TCP]\ndeviceIp=1, 2\ndevicePort=20.5\n[COM]\nbaudRate=-9600\n",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 },
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 },
             { tag: "not an ini file", ini: "\u0000\u0001garbage ]]] [[[ =\n=\n[",
-              url: "rtsp://127.0.0.1:554/live0", ip: "127.0.0.1", port: 2000, baud: 115200, language: 0 }
+              url: "rtsp://127.0.0.1:554/live0", ip: "192.168.1.10", port: 2000, baud: 115200, language: 0 }
         ]
     }
 

@@ -12,21 +12,27 @@
 // for the tests that drive the interface documents from C++.
 namespace QuickItems {
 
-// Loads the main document at `path` with `controller` as its "cMain"; the
-// window, or null when it could not be created.
-inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *controller, const QString &path)
+// Loads the main document at `path` with `controller` as its "cMain" and
+// `config` as its "deviceConfig"; the window, or null when it could not be
+// created.
+inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *controller, QObject *config,
+                                    const QString &path)
 {
-    engine.setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue(controller)}});
+    engine.setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue(controller)},
+                                 {QStringLiteral("deviceConfig"), QVariant::fromValue(config)}});
     engine.load(QUrl::fromLocalFile(path));
     const QList<QObject *> roots = engine.rootObjects();
     return roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.first()) : nullptr;
 }
 
-// Shows the document at `path` in `view` with `controller` as "cMain";
-// false when it did not load or its window was not exposed.
-inline bool showInView(QQuickView &view, QObject *controller, const QString &path)
+// Shows the document at `path` in `view` with `controller` as "cMain" (and
+// `config`, when given, as "deviceConfig"); false when it did not load or its
+// window was not exposed.
+inline bool showInView(QQuickView &view, QObject *controller, const QString &path, QObject *config = nullptr)
 {
     view.rootContext()->setContextProperty(QStringLiteral("cMain"), controller);
+    if (config)
+        view.rootContext()->setContextProperty(QStringLiteral("deviceConfig"), config);
     view.setSource(QUrl::fromLocalFile(path));
     if (view.status() != QQuickView::Ready)
         return false;

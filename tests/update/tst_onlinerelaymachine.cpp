@@ -216,13 +216,13 @@ void TestOnlineRelayMachine::runs_data()
         << QStringLiteral("服务器连接中断，未收到完整应答");
     QTest::newRow("UID while the server is down, the attempt fails")
         << QStringList{"start", "fail", "tick", "ack", "uid", "fail"} << QList<int>() << "00 #1"
-        << QStringList{"串口 ttyTEST 收到下位机UID 0123456789ABCDEF, 客户端未连接"} << "";
+        << QStringList{"串口 ttyTEST 收到下位机UID 30313233343536373839414243444546, 客户端未连接"} << "";
     QTest::newRow("UID while connecting, the server comes")
         << QStringList{"start", "tick", "ack", "uid", "conn"} << QList<int>{1} << "00 #0 01 uid>"
         << QStringList() << "";
     QTest::newRow("UID of wrong length")
         << QStringList{"start", "conn", "ack", "uid 0102"} << QList<int>() << "00 #1"
-        << QStringList{"串口 ttyTEST 收到下位机UID 0102, UID长度错误"} << "";
+        << QStringList{"串口 ttyTEST 收到下位机UID 30313032, UID长度错误"} << "";
     QTest::newRow("command not hex: failure at index 0")
         << QStringList{"start", "conn", "ack", "raw 7e5a5a0d"} << QList<int>() << "00 #1" << QStringList() << "";
     QTest::newRow("command malformed: retransmit at index 0")

@@ -281,7 +281,7 @@ void TestOnlineUpdate::serverUnreachableWhenTheUidArrives()
     QSignalSpy errors(&relay, &OnlineRelay::serialError);
     QVERIFY(relay.startRelay());
     QVERIFY2(run.bootloader.waitForOutput(QStringLiteral("refused 10"), 10000), qPrintable(run.bootloader.output()));
-    QCOMPARE(texts(errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 0123456789ABCDEF, 客户端未连接").arg(run.pair.endA())});
+    QCOMPARE(texts(errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 30313233343536373839414243444546, 客户端未连接").arg(run.pair.endA())});
     QVERIFY(serial.isOpen());
     relay.stopRelay();
 }
@@ -291,7 +291,7 @@ void TestOnlineUpdate::uidOfWrongLength()
     Run run;
     QVERIFY(run.start(1000, {}, {"--uid", "0102"}));
     QVERIFY2(run.bootloader.waitForOutput(QStringLiteral("refused 10"), 10000), qPrintable(run.bootloader.output()));
-    QCOMPARE(texts(*run.errors), QStringList{QStringLiteral("串口 %1 收到下位机UID \x01\x02, UID长度错误").arg(run.pair.endA())});
+    QCOMPARE(texts(*run.errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 0102, UID长度错误").arg(run.pair.endA())});
     QVERIFY(!run.server.output().contains(QStringLiteral("uid ")));
     run.relay->stopRelay();
 }

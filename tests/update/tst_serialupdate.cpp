@@ -220,7 +220,7 @@ void TestSerialUpdate::againstRb()
 // waiting for its own time-out and retries.
 void TestSerialUpdate::cancelEndsRbAtOnce()
 {
-    const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(400 * 1024));
+    const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(4 * 1024 * 1024));
     QTemporaryDir out;
     SimProcess rb(QStringLiteral("python3"));
     QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", m_pair->endB(), "--dir", out.path(), "--answer", Answer},
@@ -236,6 +236,8 @@ void TestSerialUpdate::cancelEndsRbAtOnce()
     // rb's own wait for a missing block is 10 s, and it retries; cancelled, it ends well within that.
     QVERIFY2(rb.waitForOutput(QStringLiteral("rb exit "), 5000), qPrintable(rb.output()));
     QVERIFY2(!rb.output().contains(QStringLiteral("rb exit 0")), qPrintable(rb.output()));
+    // The line stays open a moment after the cancel, for the receiver to read it.
+    QTRY_VERIFY(!update.isPortOpen());
     QVERIFY(portIsFree(m_pair->endA()));
 }
 
@@ -287,6 +289,7 @@ void TestSerialUpdate::failures()
     QCOMPARE(messages.at(0).at(0).toString(), message);
     QVERIFY(!update.isRunning());
     QCOMPARE(update.state(), SerialUpdateMachine::State::Idle);
+    QTRY_VERIFY(!update.isPortOpen()); // after a cancel the line stays open a moment
     QVERIFY(portIsFree(m_pair->endA()));
 }
 
@@ -451,7 +454,7 @@ void TestSerialUpdate::portLostIsReportedOnce()
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QTest::qWait(1000);
     QCOMPARE(messages.count(), 1);
-    QVERIFY2(messages.at(0).at(0).toString().startsWith(QStringLiteral("Transfer Abort: Serial port lost: ")),
+    QVERIFY2(messages.at(0).at(0).toString().startsWith(QStringLiteral("Transfer Abort: Serial port disconnected: ")),
              qPrintable(messages.at(0).at(0).toString()));
     QVERIFY(!update.isRunning());
 }

@@ -17,6 +17,7 @@ class TestSerialUpdateMachine : public QObject
 
 private slots:
     void wholeUpdate();
+    void answerBehindTheCInTheSameRead();
     void timeouts_data();
     void timeouts();
     void retries();
@@ -335,6 +336,27 @@ void TestSerialUpdateMachine::newUpdateStartsEmpty()
     // "NEW" left over from the aborted update does not complete a "NEWBOOT".
     QVERIFY(writes(m.received("BOOT")).isEmpty());
     QCOMPARE(m.state(), State::WaitNewBoot);
+}
+
+// The receiver's "C", its ACK for the header and its "C" for the data in
+// one read do what they do in three reads (found by the fuzzer: the bytes
+// behind the first "C" were dropped).
+void TestSerialUpdateMachine::answerBehindTheCInTheSameRead()
+{
+    const QByteArray data = firmware(100);
+    QList<QByteArray> sent[2];
+    for (int joined = 0; joined < 2; ++joined) {
+        Machine m;
+        m.start(QStringLiteral("fw.bin"), data, Answer);
+        m.received("NEWBOOT");
+        m.received("ok");
+        const QList<QByteArray> reads = joined ? QList<QByteArray>{C + Ack + C} : QList<QByteArray>{C, Ack, C};
+        for (const QByteArray &read : reads)
+            sent[joined] += writes(m.received(read));
+        QCOMPARE(m.state(), Machine::State::Transferring);
+    }
+    QCOMPARE(sent[1], sent[0]);
+    QCOMPARE(sent[0], (QList<QByteArray>{YModem::headerBlock(QStringLiteral("fw.bin"), data.size()), YModem::dataBlock(data, 1)}));
 }
 
 QTEST_GUILESS_MAIN(TestSerialUpdateMachine)

@@ -104,6 +104,8 @@ void TestYModem::header_data()
                                   << QByteArray(122, 'n') + QByteArray::fromHex("003235303000");
     QTest::newRow("one byte too long") << QString(123, QLatin1Char('n')) << qint64(2500) << QByteArray();
     QTest::newRow("empty name") << QString() << qint64(10) << QByteArray();
+    QTest::newRow("a zero in the name") << QStringLiteral("a\0b") << qint64(10) << QByteArray();
+    QTest::newRow("a zero first: would read as the batch's end") << QString(QChar(0)) + "x" << qint64(10) << QByteArray();
     QTest::newRow("negative size") << QStringLiteral("fw.bin") << qint64(-1) << QByteArray();
 }
 

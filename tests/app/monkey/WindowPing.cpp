@@ -1,5 +1,6 @@
 #include "WindowPing.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <xcb/xcb.h>
@@ -117,6 +118,8 @@ void WindowPing::resetFigures()
 {
     m_stalls = 0;
     m_worstMs = 0;
+    std::lock_guard<std::mutex> lock(m_stallMutex);
+    m_stallList.clear();
 }
 
 QRect WindowPing::windowGeometry()
@@ -127,6 +130,12 @@ QRect WindowPing::windowGeometry()
     const QRect r = g ? QRect(g->x, g->y, g->width, g->height) : QRect();
     std::free(g);
     return r;
+}
+
+QList<WindowPing::Stall> WindowPing::stallList() const
+{
+    std::lock_guard<std::mutex> lock(m_stallMutex);
+    return m_stallList;
 }
 
 bool WindowPing::requestClose()
@@ -143,6 +152,7 @@ bool WindowPing::pingOnce(uint32_t window, uint32_t serial)
 {
     // The serial goes in the time field, which the answer echoes.
     sendProtocolMessage(m_connection, window, m_protocols, m_ping, serial, window);
+    const qint64 sentAt = QDateTime::currentMSecsSinceEpoch();
     QElapsedTimer waited;
     waited.start();
     bool counted = false;
@@ -154,6 +164,10 @@ bool WindowPing::pingOnce(uint32_t window, uint32_t serial)
             if (answer) {
                 ++m_answered;
                 m_worstMs = std::max<int>(m_worstMs, int(waited.elapsed()));
+                if (counted) {
+                    std::lock_guard<std::mutex> lock(m_stallMutex);
+                    m_stallList.append({sentAt, int(waited.elapsed())});
+                }
                 return true;
             }
         }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <thread>
 
@@ -15,7 +17,8 @@ struct xcb_connection_t;
 // of its own, every PingIntervalMs. A ping that has waited longer than the
 // stall bound counts as a stall once, with the time it finally took.
 // Threading: start()/stop() and the figures from the test thread; the pings
-// run on a thread of its own; the figures are atomics.
+// run on a thread of its own; the figures are atomics, the list of stalls is
+// guarded by m_stallMutex.
 class WindowPing
 {
 public:
@@ -41,6 +44,13 @@ public:
     int answered() const { return m_answered; }
     int stalls() const { return m_stalls; }
     int worstMs() const { return m_worstMs; }
+    struct Stall
+    {
+        qint64 sentAtMs = 0; // wall clock, ms since the epoch
+        int waitedMs = 0;
+    };
+    // Every ping that waited longer than the bound and was answered.
+    QList<Stall> stallList() const;
     QString errorString() const { return m_error; }
 
 private:
@@ -61,5 +71,7 @@ private:
     uint32_t m_pidAtom = 0;
     uint32_t m_delete = 0;
     std::thread m_thread;
+    mutable std::mutex m_stallMutex; // guards m_stallList
+    QList<Stall> m_stallList;
     QString m_error;
 };

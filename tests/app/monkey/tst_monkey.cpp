@@ -4,6 +4,7 @@
 #include "UdpTsSender.h"
 #include "WindowPing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -120,9 +121,14 @@ public:
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), args);
         ++m_inputs;
+        m_recent.append({QDateTime::currentMSecsSinceEpoch(), args.join(QLatin1Char(' '))});
+        if (m_recent.size() > 50)
+            m_recent.removeFirst();
         return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
     }
     int inputs() const { return m_inputs; }
+    // The last inputs: when (ms since the epoch) and the xdotool command.
+    QList<QPair<qint64, QString>> recent() const { return m_recent; }
     int nextPauseMs() { return 30 + int(m_rng.bounded(150)); }
 
 private:
@@ -179,6 +185,7 @@ private:
     QRandomGenerator m_rng;
     QRect m_window;
     int m_inputs = 0;
+    QList<QPair<qint64, QString>> m_recent;
 };
 
 // The program under test in its own directory (its settings file there),
@@ -239,6 +246,9 @@ private:
                    (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
                        + QStringLiteral("fast_unwind_on_malloc=0:malloc_context_size=40"));
         env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+        // Times on every line, to tell what the program did during a stall.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                   QStringLiteral("[%{time yyyy-MM-ddThh:mm:ss.zzz}] %{if-category}%{category}: %{endif}%{message}"));
         return env;
     }
 
@@ -332,6 +342,31 @@ struct Tally
     int undelivered = 0;
 };
 
+QString clockText(qint64 msSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
+}
+
+// What happened around a stall: the inputs of the 3 s before it and the
+// program's log lines while it lasted.
+void printStall(const WindowPing::Stall &stall, const RandomInput &input, const QString &log)
+{
+    const qint64 end = stall.sentAtMs + stall.waitedMs;
+    std::printf("monkey: stall of %d ms from %s\n", stall.waitedMs, qPrintable(clockText(stall.sentAtMs)));
+    for (const auto &[at, command] : input.recent()) {
+        if (at >= stall.sentAtMs - 3000 && at <= end)
+            std::printf("  input %s: %s\n", qPrintable(clockText(at)), qPrintable(command));
+    }
+    const QString from = clockText(stall.sentAtMs - 1000);
+    const QString to = clockText(end + 200);
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        const QString at = line.mid(1, 23); // "[yyyy-MM-ddThh:mm:ss.zzz]"
+        if (line.startsWith(QLatin1Char('[')) && at >= from && at <= to)
+            std::printf("  log %s\n", qPrintable(line));
+    }
+    std::fflush(stdout);
+}
+
 // A program that ended by itself (random input found a way to quit) must
 // have ended cleanly; it is started again.
 void restartIfEnded(AppUnderTest &app, WindowPing &ping, Tally &tally)
@@ -356,11 +391,15 @@ void runInput(int seconds, AppUnderTest &app, WindowPing &ping, Peers &peers, Ra
     qint64 nextFault = FaultEveryMs;
     qint64 downAt = -1;
     int answeredAtRestore = -1;
+    qsizetype stallsShown = 0;
     while (clock.elapsed() < seconds * 1000LL && !QTest::currentTestFailed()) {
         restartIfEnded(app, ping, tally);
         const QRect window = ping.windowGeometry();
         if (!window.isEmpty() && !input.step(window))
             ++tally.undelivered;
+        const QList<WindowPing::Stall> stalls = ping.stallList();
+        for (; stallsShown < stalls.size(); ++stallsShown)
+            printStall(stalls.at(stallsShown), input, app.log());
         QTest::qWait(input.nextPauseMs());
         const qint64 now = clock.elapsed();
         if (downAt < 0 && now >= nextFault) {
@@ -403,6 +442,16 @@ void startSettled(Run &run)
     run.ping.resetFigures();
 }
 
+// No sanitizer report, and a clean end: the program's own, with code 0.
+void checkEnding(const QString &ending, const QString &log)
+{
+    const QStringList faults = faultLines(log);
+    if (!faults.isEmpty())
+        printReports(log);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(ending.isEmpty(), qPrintable(ending));
+}
+
 } // namespace
 
 // The probe itself: a program stopped for longer than the bound is one
@@ -426,7 +475,7 @@ void TestMonkey::aFrozenWindowIsOneStall()
     QCOMPARE(run.ping.stalls(), 1);
     QVERIFY2(run.ping.worstMs() >= FrozenMs - WindowPing::PingIntervalMs, qPrintable(QString::number(run.ping.worstMs())));
     QVERIFY(run.ping.requestClose());
-    QCOMPARE(run.app.finish(60000), QString());
+    checkEnding(run.app.finish(60000), run.app.log());
 }
 
 void TestMonkey::randomInputWhilePeersDie()
@@ -452,9 +501,6 @@ void TestMonkey::randomInputWhilePeersDie()
     const ProcessFigures atEnd = figuresOf(app.pid());
     QVERIFY2(ping.requestClose(), "no window to close at the end");
     const QString ending = app.finish(60000);
-    const QStringList faults = faultLines(app.log());
-    if (!faults.isEmpty())
-        printReports(app.log());
 
     std::printf("monkey: %d inputs (%d undelivered), %d faults, %d recoveries, %d program restarts\n",
                 input.inputs(), tally.undelivered, run.peers.faults(), tally.recoveries, tally.restarts);
@@ -462,8 +508,7 @@ void TestMonkey::randomInputWhilePeersDie()
                 ping.stalls(), StallBoundMs, ping.worstMs());
     std::printf("monkey: start %s; end %s\n", qPrintable(atStart.text()), qPrintable(atEnd.text()));
     std::fflush(stdout);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    QVERIFY2(ending.isEmpty(), qPrintable(ending));
+    checkEnding(ending, app.log());
     QCOMPARE(ping.stalls(), 0);
 }
 
