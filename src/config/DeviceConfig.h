@@ -33,6 +33,8 @@ class DeviceConfig : public QObject
     Q_PROPERTY(QString updateServerAddress READ updateServerAddress WRITE setUpdateServerAddress NOTIFY changed)
     Q_PROPERTY(int updateServerPort READ updateServerPort WRITE setUpdateServerPort NOTIFY changed)
     Q_PROPERTY(QString bootloaderPort READ bootloaderPort WRITE setBootloaderPort NOTIFY changed)
+    Q_PROPERTY(QString recordFolder READ recordFolder NOTIFY changed)
+    Q_PROPERTY(bool healthOverlay READ healthOverlay WRITE setHealthOverlay NOTIFY changed)
 
 public:
     enum class Type { Int, Text };
@@ -99,6 +101,12 @@ public:
     void setUpdateServerPort(int v) { setValue(QStringLiteral("Update/serverPort"), v); }
     QString bootloaderPort() const { return textValue(QStringLiteral("Update/bootloaderPort")); }
     void setBootloaderPort(const QString &v) { setValue(QStringLiteral("Update/bootloaderPort"), v); }
+
+    // Where local recordings and snapshots go: Record/folder, or a
+    // "recordings" folder beside the settings file when that is blank.
+    QString recordFolder() const;
+    bool healthOverlay() const { return intValue(QStringLiteral("Record/healthOverlay")) != 0; }
+    void setHealthOverlay(bool on) { setValue(QStringLiteral("Record/healthOverlay"), on ? 1 : 0); }
 
 private:
     // Empty when `path` may be read and written (a regular file, or none).

@@ -183,7 +183,7 @@ TestCase {
         cMain.isConnected = data.connected
         compare(child("tool_hzh").visible, data.shown)
         compare(child("tool_wc").visible, data.shown)
-        compare(child("podControlsTools").height, data.shown ? 336 : 256)
+        compare(child("podControlsTools").height, data.shown ? 432 : 352)
         var always = ["tool_photo", "tool_record", "tool_zoom", "tool_center", "tool_mode"]
         for (var i = 0; i < always.length; ++i)
             verify(child(always[i]).visible, always[i])
