@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     // The settings file is read here, before any window exists; a path that
     // is not a regular file gives the defaults and a warning.
     auto *config = new DeviceConfig(place.configFile, app);
+    config->setDataDirectory(place.dataDirectory);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
     // The gamepad steers through the controller; it holds still whenever the

@@ -40,7 +40,7 @@ const QList<DeviceConfig::Key> &DeviceConfig::keys()
         // A secret of the pod's bootloader: no built-in value, never logged.
         {"Update", "handshakeAnswer", Type::Text, "",                                 0,      0,    0},
         {"Update", "bootloaderPort",  Type::Text, "",                                 0,      0,    0},
-        // Blank: "recordings" beside the settings file (recordFolder()).
+        // Blank: "recordings" in the data directory (recordFolder()).
         {"Record", "folder",          Type::Text, "",                                 0,      0,    0},
         // The stream-health overlay; the frozen-picture warning shows regardless.
         {"Record", "healthOverlay",   Type::Int,  nullptr,                            0,      0,    1},
@@ -78,7 +78,8 @@ QString DeviceConfig::recordFolder() const
     const QString folder = textValue(QStringLiteral("Record/folder"));
     if (!folder.isEmpty())
         return folder;
-    return QFileInfo(m_fileName).absoluteDir().filePath(QStringLiteral("recordings"));
+    const QDir data = m_dataDirectory.isEmpty() ? QFileInfo(m_fileName).absoluteDir() : QDir(m_dataDirectory);
+    return data.filePath(QStringLiteral("recordings"));
 }
 
 QString DeviceConfig::Key::path() const

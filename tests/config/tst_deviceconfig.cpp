@@ -253,8 +253,13 @@ void TestDeviceConfig::recordFolderBesideTheFile()
 {
     DeviceConfig config(m_dir.filePath(QStringLiteral("sub/device_config.ini")));
     QCOMPARE(config.recordFolder(), m_dir.filePath(QStringLiteral("sub/recordings")));
+    // The user's settings keep their recordings in the user's data folder.
+    config.setDataDirectory(m_dir.filePath(QStringLiteral("data")));
+    QCOMPARE(config.recordFolder(), m_dir.filePath(QStringLiteral("data/recordings")));
     const QString path = writeFile("[Record]\nfolder=/data/rec\n");
-    QCOMPARE(DeviceConfig(path).recordFolder(), QStringLiteral("/data/rec"));
+    DeviceConfig named(path);
+    named.setDataDirectory(m_dir.filePath(QStringLiteral("data")));
+    QCOMPARE(named.recordFolder(), QStringLiteral("/data/rec"));
 }
 
 void TestDeviceConfig::readmeTables()
