@@ -18,18 +18,10 @@ Item {
     property string onlineMessage: ""
     property string serialMessage: ""
 
-    // The local path of a chosen file's address: "file://" goes, and so
-    // does the slash before a drive letter ("/C:/..." is "C:/..."); escaped
-    // characters are decoded.
+    // The local path of a chosen file's address (the controller's rule:
+    // "file://" goes, escapes are decoded, "/C:/..." is "C:/...").
     function fileUrlToPath(url) {
-        var text = String(url)
-        if (text.startsWith("file://")) {
-            text = text.substring(7)
-            try { text = decodeURIComponent(text) } catch (e) { }
-        }
-        if (/^\/[A-Za-z]:/.test(text))
-            text = text.substring(1)
-        return text
+        return firmwareUpdatePage.cMain.firmwarePathFromUrl(String(url))
     }
 
     // Filled width of a bar of `barWidth` at `progress` percent.
@@ -90,12 +82,26 @@ Item {
         }
     }
 
+    // A page built while an update runs, or after one, shows it as it is:
+    // the page is rebuilt at every visit, the update goes on without it.
+    Component.onCompleted: {
+        var running = firmwareUpdatePage.cMain.upgradeRunning
+        updateButton.enabled = running !== "online"
+        comupdateButton.enabled = running !== "serial"
+        if (firmwareUpdatePage.cMain.upgradeKind === "online")
+            firmwareUpdatePage.onlineMessage = firmwareUpdatePage.cMain.upgradeMessage
+        else if (firmwareUpdatePage.cMain.upgradeKind === "serial")
+            firmwareUpdatePage.serialMessage = firmwareUpdatePage.cMain.upgradeMessage
+    }
+
     Connections {
         target: firmwareUpdatePage.cMain
-        function onUpgradeProgressChanged() {
-            if (firmwareUpdatePage.cMain.upgradeProgress === 101)
+        // The end is told by its own signal; 101 stays the progress of the
+        // last chunk queued. After a failure the button waits for a reset.
+        function onUpgradeFinished(kind, success) {
+            if (kind === "online" && success)
                 finishTimer.start()
-            if (firmwareUpdatePage.cMain.upgradeProgress === 100)
+            if (kind === "serial" && success)
                 comupdateButton.enabled = true
         }
         function onMessageChanged() {

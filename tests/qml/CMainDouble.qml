@@ -78,6 +78,9 @@ QtObject {
     property bool isManualFocus: false
     property int moveSpeed: 0
     property int upgradeProgress: 0
+    property string upgradeRunning: ""
+    property string upgradeKind: ""
+    property string upgradeMessage: ""
     property string kvnIPAddress: ""
     property string kvnGateWay: ""
     property int kvnBitRateIndex: 0
@@ -105,6 +108,8 @@ QtObject {
     signal targetChanged()
     signal planeChanged()
     signal versionChanged()
+    signal upgradeReportChanged()
+    signal upgradeFinished(string kind, bool success)
 
     // Notify signals shared by several properties, as the real controller has.
     onIsConnectedChanged: connectionChanged(isConnected)
@@ -114,6 +119,8 @@ QtObject {
     onRecordingChanged: statusChanged()
     onWorkModeChanged: statusChanged()
     onVersionnoChanged: versionChanged()
+    onUpgradeKindChanged: upgradeReportChanged()
+    onUpgradeMessageChanged: upgradeReportChanged()
 
     function setConnectionType(type) { record("setConnectionType", arguments); connectionType = type }
     // The attempt starts and, unless connectAtOnce is false, ends at once
@@ -196,4 +203,6 @@ QtObject {
     // The online firmware update.
     function beginUpdate() { record("beginUpdate", arguments) }
     function completeUpdate() { record("completeUpdate", arguments) }
+    // The real controller's rule is tested in C++; here the page's call is seen.
+    function firmwarePathFromUrl(url) { record("firmwarePathFromUrl", arguments); return "path of " + url }
 }

@@ -41,6 +41,9 @@ TestCase {
         cMain.clear()
         cMain.isConnected = false
         cMain.upgradeProgress = 0
+        cMain.upgradeRunning = ""
+        cMain.upgradeKind = ""
+        cMain.upgradeMessage = ""
         cMain.message = ""
         cMain.availablePorts = ["/dev/ttyUSB0", "/dev/ttyUSB1"]
         page = createTemporaryObject(pageComponent, stage)
@@ -86,6 +89,9 @@ TestCase {
         compare(fill("serialBar"), 0)
         cMain.upgradeProgress = 101
         compare(fill("onlineBar"), barWidth)
+        wait(1200)
+        compare(cMain.count("completeUpdate"), 0) // 101 is the last chunk queued, not the end
+        cMain.upgradeFinished("online", true)
         wait(700)
         compare(cMain.count("completeUpdate"), 0)
         tryVerify(function () { return cMain.count("completeUpdate") === 1 }, 1000)
@@ -118,6 +124,8 @@ TestCase {
         fuzzyCompare(fill("serialBar"), child("serialBar").width * 0.3, 1)
         compare(fill("onlineBar"), 0)
         cMain.upgradeProgress = 100
+        verify(!child("comupdateButton").enabled)
+        cMain.upgradeFinished("serial", true)
         verify(child("comupdateButton").enabled)
         compare(fill("serialBar"), child("serialBar").width)
     }
@@ -173,28 +181,19 @@ TestCase {
         compare(cMain.calls.length, 0)
     }
 
-    function test_onlinePassingHundredReenablesSerial() {
+    function test_serialFailureWaitsForTheReset() {
         child("pathField").text = "/tmp/fw.bin"
         choosePort()
         mouseClick(child("comupdateButton"))
-        page.memory.updateType = 1
-        cMain.upgradeProgress = 100
+        cMain.upgradeFinished("serial", false)
+        verify(!child("comupdateButton").enabled)
+        mouseClick(child("comResetButton"))
         verify(child("comupdateButton").enabled)
     }
 
-    function test_fileUrlToPath_data() {
-        return [
-            { tag: "drive letter", url: "file:///C:/firmware/fw.bin", path: "C:/firmware/fw.bin" },
-            { tag: "lower drive", url: "file:///d:/fw.bin", path: "d:/fw.bin" },
-            { tag: "posix path keeps its slash", url: "file:///home/op/fw.bin", path: "/home/op/fw.bin" },
-            { tag: "escaped characters", url: "file:///home/op/fw%20v2%E5%9B%BA.bin", path: "/home/op/fw v2固.bin" },
-            { tag: "typed path", url: "/opt/fw.bin", path: "/opt/fw.bin" },
-            { tag: "typed drive path", url: "C:/fw.bin", path: "C:/fw.bin" },
-            { tag: "broken escape stays", url: "file:///tmp/100%.bin", path: "/tmp/100%.bin" },
-        ]
-    }
-    function test_fileUrlToPath(data) {
-        compare(page.fileUrlToPath(data.url), data.path)
+    function test_chosenFileGoesThroughTheControllersRule() {
+        compare(page.fileUrlToPath("file:///C:/fw.bin"), "path of file:///C:/fw.bin")
+        compare(cMain.lastCall("firmwarePathFromUrl").args, ["file:///C:/fw.bin"])
     }
 
     function test_barFill_data() {
@@ -238,8 +237,27 @@ TestCase {
         compare(page.updateType, 2)
         cMain.upgradeProgress = 60
         fuzzyCompare(fill("serialBar"), child("serialBar").width * 0.6, 1)
-        verify(child("comupdateButton").enabled)
         host.destroy()
+    }
+
+    // Leaving the page and coming back while an update runs: the button
+    // stays off and the line keeps the update's last text.
+    function test_rebuiltPageShowsTheRunningUpdate_data() {
+        return [
+            { tag: "online", kind: "online", button: "updateButton", line: "onlineMessageLine", other: "serialMessageLine" },
+            { tag: "serial", kind: "serial", button: "comupdateButton", line: "serialMessageLine", other: "onlineMessageLine" },
+        ]
+    }
+    function test_rebuiltPageShowsTheRunningUpdate(data) {
+        page.destroy()
+        cMain.upgradeRunning = data.kind
+        cMain.upgradeKind = data.kind
+        cMain.upgradeMessage = "串口 ttyACM0 发送固件 3-9"
+        page = createTemporaryObject(pageComponent, stage)
+        waitForRendering(page)
+        verify(!child(data.button).enabled)
+        compare(child(data.line).text, "串口 ttyACM0 发送固件 3-9")
+        compare(child(data.other).text, "")
     }
 
     // The drawer leaves its pages about 390 pixels: nothing may reach past them.

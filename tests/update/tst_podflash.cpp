@@ -6,6 +6,7 @@
 
 #include "OnlinePeers.h"
 #include "PeerProcess.h"
+#include "RbPeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,10 +93,8 @@ void TestPodflash::serialAgainstRb()
 {
     SocatPair pair;
     QVERIFY(pair.start());
-    QTemporaryDir out;
-    SimProcess rb(QStringLiteral("python3"));
-    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", pair.endB(), "--dir", out.path(), "--answer", Answer},
-                     QStringLiteral("rbboot ready on")));
+    RbPeer rb;
+    QVERIFY(rb.start(pair.endB(), Answer));
     const QByteArray image = imageOf(20000);
     const QString file = m_dir.filePath(QStringLiteral("pod fw.bin"));
     QVERIFY(writeFile(file, image));
@@ -109,7 +108,7 @@ void TestPodflash::serialAgainstRb()
     QCOMPARE(lines.last(), QStringLiteral("done"));
     QVERIFY(!r.out.contains(QLatin1Char('\r')));
     QCOMPARE(r.err, QString());
-    QFile received(QDir(out.path()).filePath(QStringLiteral("pod fw.bin")));
+    QFile received(QDir(rb.dir.path()).filePath(QStringLiteral("pod fw.bin")));
     QVERIFY(received.open(QIODevice::ReadOnly));
     QCOMPARE(received.readAll(), image);
 }
@@ -194,10 +193,8 @@ void TestPodflash::interruptedSerialUpdateCancelsAndLetsThePortGo()
 {
     SocatPair pair;
     QVERIFY(pair.start());
-    QTemporaryDir out;
-    SimProcess rb(QStringLiteral("python3"));
-    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", pair.endB(), "--dir", out.path(), "--answer", Answer},
-                     QStringLiteral("rbboot ready on")));
+    RbPeer rb;
+    QVERIFY(rb.start(pair.endB(), Answer));
     const QString file = m_dir.filePath(QStringLiteral("big.bin"));
     QVERIFY(writeFile(file, imageOf(4 * 1024 * 1024))); // long enough to be cut mid-batch
     QProcess process;

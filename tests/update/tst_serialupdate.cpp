@@ -1,3 +1,4 @@
+#include "RbPeer.h"
 #include "SerialFirmwareUpdate.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
@@ -201,18 +202,16 @@ void TestSerialUpdate::againstRb()
     QFETCH(int, size);
     const QByteArray data = firmware(size, size);
     const QString path = writeFirmware(name, data);
-    QTemporaryDir out;
-    SimProcess rb(QStringLiteral("python3"));
-    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", m_pair->endB(), "--dir", out.path(), "--answer", Answer},
-                     QStringLiteral("rbboot ready on")));
+    RbPeer rb;
+    QVERIFY(rb.start(m_pair->endB(), Answer.toUtf8()));
     SerialFirmwareUpdate update;
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
     update.start(m_pair->endA(), Baud, path, Answer);
     QVERIFY(finished.wait(60000));
     QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(rb.output() + capturedLog.join(QLatin1Char('\n'))));
     QVERIFY(rb.waitForOutput(QStringLiteral("rb exit 0")));
-    QFile file(QDir(out.path()).filePath(name));
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(out.path()).entryList().join(',')));
+    QFile file(QDir(rb.dir.path()).filePath(name));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(rb.dir.path()).entryList().join(',')));
     QCOMPARE(file.readAll(), data);
 }
 
@@ -221,10 +220,8 @@ void TestSerialUpdate::againstRb()
 void TestSerialUpdate::cancelEndsRbAtOnce()
 {
     const QString path = writeFirmware(QStringLiteral("fw.bin"), firmware(4 * 1024 * 1024));
-    QTemporaryDir out;
-    SimProcess rb(QStringLiteral("python3"));
-    QVERIFY(rb.start({QStringLiteral(RBBOOT_PATH), "--serial", m_pair->endB(), "--dir", out.path(), "--answer", Answer},
-                     QStringLiteral("rbboot ready on")));
+    RbPeer rb;
+    QVERIFY(rb.start(m_pair->endB(), Answer.toUtf8()));
     SerialFirmwareUpdate update;
     QSignalSpy progress(&update, &SerialFirmwareUpdate::progressChanged);
     QSignalSpy messages(&update, &SerialFirmwareUpdate::message);
