@@ -632,10 +632,43 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>FrozenWarning</name>
+    <message>
+        <source>画面已冻结 %1 秒</source>
+        <translation>Video frozen %1 s</translation>
+    </message>
+</context>
+<context>
     <name>InterfaceLanguage</name>
     <message>
         <source>中文</source>
         <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>LocalRecordMark</name>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地录像已停止：%1</source>
+        <translation>Local recording stopped: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStripButton</name>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地拍照</source>
+        <translation>Local snapshot</translation>
     </message>
 </context>
 <context>
@@ -823,6 +856,25 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>RecordRules</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>文件超出大小限制</source>
+        <translation>file size limit reached</translation>
+    </message>
+    <message>
+        <source>文件夹无法写入</source>
+        <translation>folder cannot be written</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+</context>
+<context>
     <name>SerialCommunication</name>
     <message>
         <source>串口打开超时</source>
@@ -854,6 +906,21 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>设备已断开</source>
         <translation>Device disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>StreamHealthOverlay</name>
+    <message>
+        <source>接收 %1 帧/秒  显示 %2 帧/秒</source>
+        <translation>Received %1 fps  Shown %2 fps</translation>
+    </message>
+    <message>
+        <source>码率 %1 kbit/s  解码 %2 ms</source>
+        <translation>Bit rate %1 kbit/s  Decode %2 ms</translation>
+    </message>
+    <message>
+        <source>%1×%2 %3  画面 %4 ms 前</source>
+        <translation>%1×%2 %3  Picture %4 ms old</translation>
     </message>
 </context>
 <context>
@@ -983,73 +1050,6 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>本地录像已停止：%1</source>
         <translation>Local recording stopped: %1</translation>
-    </message>
-</context>
-<context>
-    <name>FrozenWarning</name>
-    <message>
-        <source>画面已冻结 %1 秒</source>
-        <translation>Video frozen %1 s</translation>
-    </message>
-</context>
-<context>
-    <name>LocalRecordMark</name>
-    <message>
-        <source>本地录像</source>
-        <translation>Local record</translation>
-    </message>
-    <message>
-        <source>本地录像已停止：%1</source>
-        <translation>Local recording stopped: %1</translation>
-    </message>
-</context>
-<context>
-    <name>LocalStripButton</name>
-    <message>
-        <source>本地</source>
-        <translation>Local</translation>
-    </message>
-    <message>
-        <source>本地录像</source>
-        <translation>Local record</translation>
-    </message>
-    <message>
-        <source>本地拍照</source>
-        <translation>Local snapshot</translation>
-    </message>
-</context>
-<context>
-    <name>RecordRules</name>
-    <message>
-        <source>磁盘已满</source>
-        <translation>disk full</translation>
-    </message>
-    <message>
-        <source>文件超出大小限制</source>
-        <translation>file size limit reached</translation>
-    </message>
-    <message>
-        <source>文件夹无法写入</source>
-        <translation>folder cannot be written</translation>
-    </message>
-    <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-</context>
-<context>
-    <name>StreamHealthOverlay</name>
-    <message>
-        <source>接收 %1 帧/秒  显示 %2 帧/秒</source>
-        <translation>Received %1 fps  Shown %2 fps</translation>
-    </message>
-    <message>
-        <source>码率 %1 kbit/s  解码 %2 ms</source>
-        <translation>Bit rate %1 kbit/s  Decode %2 ms</translation>
-    </message>
-    <message>
-        <source>%1×%2 %3  画面 %4 ms 前</source>
-        <translation>%1×%2 %3  Picture %4 ms old</translation>
     </message>
 </context>
 <context>
