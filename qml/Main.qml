@@ -215,6 +215,12 @@ ApplicationWindow {
                 visible: podControlDrawer.memory.showStreamHealth
                 health: videoRenderer.health
             }
+            PictureCrosshair {
+                objectName: "pictureCrosshair"
+                area: videoRenderer.paintedRect
+                showCross: podControlDrawer.memory.showCrosshair && mainWindow.videoPlaying
+                tracking: mainWindow.cMain.isTracking
+            }
             FrozenWarning {
                 objectName: "frozenWarning"
                 anchors.centerIn: parent
@@ -277,6 +283,11 @@ ApplicationWindow {
         wheelLive: mainWindow.wheelLive
         zoomspeed: mainWindow.zoomspeed
         markerLayer: mainWindow.contentItem
+        // The column and this item share their place; the video item is at
+        // the column's top left.
+        pictureArea: Qt.rect(videoRenderer.x + videoRenderer.paintedRect.x,
+                             videoRenderer.y + videoRenderer.paintedRect.y,
+                             videoRenderer.paintedRect.width, videoRenderer.paintedRect.height)
         onPictureTapped: videoRenderer.forceActiveFocus()
     }
 
@@ -345,14 +356,20 @@ ApplicationWindow {
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow
         // The health readout's switch is kept in the settings file.
         Component.onCompleted: {
-            if (mainWindow.deviceConfig)
+            if (mainWindow.deviceConfig) {
                 memory.showStreamHealth = mainWindow.deviceConfig.healthOverlay
+                memory.showCrosshair = mainWindow.deviceConfig.crosshair
+            }
         }
         Connections {
             target: podControlDrawer.memory
             function onShowStreamHealthChanged() {
                 if (mainWindow.deviceConfig)
                     mainWindow.deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
+            }
+            function onShowCrosshairChanged() {
+                if (mainWindow.deviceConfig)
+                    mainWindow.deviceConfig.crosshair = podControlDrawer.memory.showCrosshair
             }
         }
     }

@@ -544,6 +544,10 @@ Please note the pod installation orientation.</translation>
         <source>画面状态</source>
         <translation>Stream health</translation>
     </message>
+    <message>
+        <source>十字准星</source>
+        <translation>Crosshair</translation>
+    </message>
 </context>
 <context>
     <name>FFmpegPlayer</name>
@@ -853,6 +857,13 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>使用端口:</source>
         <translation>Using port: </translation>
+    </message>
+</context>
+<context>
+    <name>PictureCrosshair</name>
+    <message>
+        <source>指点跟踪：点击即跟踪</source>
+        <translation>Point tracking: a click tracks</translation>
     </message>
 </context>
 <context>

@@ -274,9 +274,7 @@ QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QRectF r = boundingRect();
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     // On whole device pixels, so that picture, bars and overlay meet exactly.
-    const QRectF f = !hasPicture()          ? r
-                     : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
-                                                : fittedRect(r, QSizeF(m_currentPlanes.size()));
+    const QRectF f = pictureRect();
     const QRectF t(QPointF(std::round(f.left() * dpr), std::round(f.top() * dpr)) / dpr,
                    QPointF(std::round(f.right() * dpr), std::round(f.bottom() * dpr)) / dpr);
     if (m_currentPlanes.isNull())
@@ -287,9 +285,27 @@ QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
+QRectF VideoRenderer::pictureRect() const
+{
+    const QRectF r = boundingRect();
+    return !hasPicture()              ? r
+           : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
+                                      : fittedRect(r, QSizeF(m_currentPlanes.size()));
+}
+
+void VideoRenderer::refreshPaintedRect()
+{
+    const QRectF rect = pictureRect();
+    if (rect == m_paintedRect)
+        return;
+    m_paintedRect = rect;
+    emit paintedRectChanged();
+}
+
 void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    refreshPaintedRect();
     if (newGeometry.size() != oldGeometry.size())
         updateTargetArea();
 }
@@ -388,6 +404,7 @@ bool VideoRenderer::takesPictures() const
 void VideoRenderer::pictureArrived()
 {
     m_health->pictureShown();
+    refreshPaintedRect();
     update();
     if (!showsPlaying()) {
         // A new picture during the wait for a retry: the stream is back.
@@ -442,6 +459,7 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
     setState(State::Stopped);
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
+    refreshPaintedRect();
     update();
 }
 
@@ -548,6 +566,7 @@ void VideoRenderer::stop()
     m_health->setActive(false);
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
+    refreshPaintedRect();
     setStatus(QT_TR_NOOP("已停止"));
     setState(State::Stopped);
     update();
@@ -596,6 +615,7 @@ void VideoRenderer::onConnectionLost()
 
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
+    refreshPaintedRect();
     m_lostStream = true;
     update();
     emit connectionLost();

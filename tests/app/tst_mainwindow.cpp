@@ -258,15 +258,28 @@ void tst_MainWindow::keysReachThePod()
     QCOMPARE(podCount(onRelease), 1);
 }
 
+// Clicks are scaled to the painted picture (a 16:9 stream in a taller
+// item: bars above and below it); a click on a bar sends nothing.
 void tst_MainWindow::clickPointsThePod()
 {
-    QQuickItem *column = item("contentColumn");
-    QVERIFY(column);
-    // A quarter of the way into the column in each axis: 63.75 of 255.
-    const QPoint at = column->mapToScene(QPointF(column->width() / 4, column->height() / 4)).toPoint();
+    QQuickItem *video = item("videoRenderer");
+    const QRectF picture = video->property("paintedRect").toRectF();
+    QVERIFY2(picture.top() > 10 && picture.height() < video->height(), "the picture has bars above and below");
+    const auto at = [&](qreal x, qreal y) { return video->mapToScene(QPointF(x, y)).toPoint(); };
+    const struct { QPoint point; const char *sent; } clicks[] = {
+        {at(picture.left() + 1, picture.top() + 1), "pointmoveto x=0 y=0"},
+        {at(picture.right() - 1, picture.bottom() - 1), "pointmoveto x=255 y=255"},
+        {at(picture.left() + picture.width() / 4, picture.top() + picture.height() / 4), "pointmoveto x=64 y=64"},
+    };
+    for (const auto &click : clicks) {
+        mark();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, click.point);
+        QVERIFY2(podSaw(QLatin1String(click.sent)), qPrintable(m_current->output().mid(m_mark)));
+    }
     mark();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
-    QVERIFY2(podSaw(QStringLiteral("pointmoveto x=64 y=64")), qPrintable(m_current->output().mid(m_mark)));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at(picture.center().x(), picture.top() / 2));
+    QTest::qWait(500);
+    QCOMPARE(podCount(QStringLiteral("pointmoveto")), 0);
 }
 
 void tst_MainWindow::dragSendsOneCommandPerSector()
