@@ -335,6 +335,48 @@ TestCase {
         compare(cMain.count("zoomIn"), 3)
     }
 
+    // ------------------------------------------------------------ held keys
+
+    // A release and a press of the same key within the gap are auto-repeat:
+    // one move and one stop; a press after the gap is a new move.
+    function test_keyHeldIsOneMove_data() {
+        return [
+            { tag: "W repeat as release and press", key: Qt.Key_W, gap: 10, move: "moveUp", stop: "stopMove", moves: 1 },
+            { tag: "E repeat as release and press", key: Qt.Key_E, gap: 10, move: "zoomIn", stop: "zoomStop", moves: 1 },
+            { tag: "W pressed again after the gap", key: Qt.Key_W, gap: 150, move: "moveUp", stop: "stopMove", moves: 2 }
+        ]
+    }
+    function test_keyHeldIsOneMove(data) {
+        var w = playingMain()
+        var video = child("videoRenderer")
+        video.forceActiveFocus()
+        compare(findChild(w, "keyReleaseTimer").interval, 50)
+        cMain.clear()
+        keyPress(data.key)
+        keyRelease(data.key)
+        wait(data.gap)
+        keyPress(data.key)
+        compare(cMain.count(data.move), data.moves)
+        compare(cMain.count(data.stop), data.moves - 1)
+        keyRelease(data.key)
+        compare(cMain.count(data.stop), data.moves - 1, "the stop waits out the gap")
+        tryVerify(function () { return cMain.count(data.stop) === data.moves }, 500)
+        compare(cMain.count(data.move), data.moves)
+    }
+
+    // Another key's press ends a release still waiting at once.
+    function test_otherKeyEndsTheWait() {
+        var w = playingMain()
+        child("videoRenderer").forceActiveFocus()
+        cMain.clear()
+        keyPress(Qt.Key_W)
+        keyRelease(Qt.Key_W)
+        keyPress(Qt.Key_A)
+        compare(cMain.names(), ["moveUp", "stopMove", "moveLeft"])
+        keyRelease(Qt.Key_A)
+        tryVerify(function () { return cMain.count("stopMove") === 2 }, 500)
+    }
+
     // ------------------------------------------------------- clicks and drags
 
     // Clicks count on the painted picture only, scaled to it: its corners
