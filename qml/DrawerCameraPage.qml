@@ -16,6 +16,8 @@ ColumnLayout {
     required property DrawerMemory memory
     // What the pod model offers (cMain.podCapabilities).
     required property var capabilities
+    // The language list, each name in its own language.
+    required property var languageNames
 
     signal telemetryToggled()
 
@@ -165,8 +167,9 @@ ColumnLayout {
         DrawerList {
             objectName: "languageBox"
             Layout.preferredWidth: 100
-            labels: ["中文", "English"]
-            currentIndex: page.settingsFile.oldLanguageIndex === 0 || page.settingsFile.oldLanguageIndex === 1
+            labels: page.languageNames
+            currentIndex: page.settingsFile.oldLanguageIndex >= 0
+                          && page.settingsFile.oldLanguageIndex < page.languageNames.length
                           ? page.settingsFile.oldLanguageIndex : -1
             // Needs no link: the choice is the interface's own.
             onCurrentIndexChanged: {

@@ -2,7 +2,8 @@ import QtQuick
 
 // What the drawer's pages remember across a page switch (a page is rebuilt
 // each time it is shown): the camera switches and lists last sent, and which
-// firmware update ran last (0 none, 1 online, 2 serial).
+// firmware update ran last (0 none, 1 online, 2 serial), and whether the
+// stream-health readout shows.
 QtObject {
     property bool isOSDShow: true
     property bool isTargetCheck: true
@@ -17,4 +18,6 @@ QtObject {
     property int protocolIndex: -1
     property int frequencyIndex: -1
     property int updateType: 0
+    // The stream-health readout over the picture (kept in the settings file).
+    property bool showStreamHealth: false
 }

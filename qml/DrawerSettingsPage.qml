@@ -243,6 +243,15 @@ GridLayout {
         }
     }
 
+    // The ground station's own readout: needs no link.
+    SwitchCell {
+        switchName: "healthOverlaySwitch"
+        linked: true
+        label: qsTr("画面状态")
+        checked: page.memory.showStreamHealth
+        onSent: function (on) { page.memory.showStreamHealth = on }
+    }
+
     // Keeps the rows at the top of the page.
     Item { Layout.columnSpan: 2; Layout.fillHeight: true }
 }

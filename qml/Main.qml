@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import VideoRenderer
+import LocalRecording
 import "PictureRules.js" as PictureRules
 
 // The operator's window: the live video over the whole content area, the
@@ -50,6 +51,10 @@ ApplicationWindow {
     property int zoomspeed: 4
     property alias showRecordStatus: podControlsTools.showRecordStatus
     property bool isPodInfoValuesShow: false
+    // Where local recordings and snapshots go (the settings owner says;
+    // without one, the recorder's default).
+    readonly property string recordFolder: deviceConfig ? deviceConfig.recordFolder : ""
+    readonly property alias localRecorder: localRecorder
 
     // What the pointer handlers go by; bound to the video item.
     property bool videoPlaying: videoRenderer.playing
@@ -67,8 +72,18 @@ ApplicationWindow {
     // from an old one when the link drops.
     property int messageSerial: 0
 
-    // Any index but 0 is English, as the settings file has always meant.
-    function showLanguage() { Qt.uiLanguage = oldLanguageIndex === 0 ? "zh_CN" : "en" }
+    // The interface's languages (InterfaceLanguage), null where the program
+    // gives none: then Chinese and English.
+    property var languages: null
+    readonly property var languageCodes: languages ? languages.languages : ["zh_CN", "en"]
+    readonly property var languageNames: languages ? languages.names : ["中文", "English"]
+
+    // The settings file's index in the language list; any index the list
+    // does not have is English, as the file has always meant.
+    function showLanguage() {
+        var index = oldLanguageIndex
+        Qt.uiLanguage = index >= 0 && index < languageCodes.length ? languageCodes[index] : "en"
+    }
     onOldLanguageIndexChanged: showLanguage()
 
     header: TitleBar {
@@ -182,6 +197,27 @@ ApplicationWindow {
             maxReconnectAttempts: 100
             focus: true
 
+            // The ground station's own recording mark, the health readout
+            // (switched in the drawer) and the frozen-picture warning.
+            LocalRecordMark {
+                objectName: "localRecordMark"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 30
+                recorder: localRecorder
+            }
+            StreamHealthOverlay {
+                objectName: "streamHealthOverlay"
+                x: 8
+                y: 90 // under the item's own status text
+                visible: podControlDrawer.memory.showStreamHealth
+                health: videoRenderer.health
+            }
+            FrozenWarning {
+                objectName: "frozenWarning"
+                anchors.centerIn: parent
+                health: videoRenderer.health
+            }
+
             Keys.onPressed: function (event) {
                 if (event.isAutoRepeat)
                     return
@@ -209,6 +245,14 @@ ApplicationWindow {
                 }
                 event.accepted = true
             }
+        }
+
+        StreamRecorder {
+            id: localRecorder
+            video: videoRenderer
+            controller: mainWindow.cMain
+            folder: mainWindow.recordFolder
+            language: mainWindow.oldLanguageIndex
         }
 
         StatusLine {
@@ -253,6 +297,7 @@ ApplicationWindow {
         statusLine: statusLine
         showThermalTools: mainWindow.showThermalTools
         zoomspeed: mainWindow.zoomspeed
+        recorder: localRecorder
         onMenuClosed: {
             if (!podControlDrawer.visible)
                 videoRenderer.forceActiveFocus()
@@ -289,9 +334,22 @@ ApplicationWindow {
         settingsFile: mainWindow.settingsFile
         statusLine: statusLine
         capabilities: mainWindow.cMain.podCapabilities
+        languageNames: mainWindow.languageNames
         gamepad: mainWindow.gamepad
         onUrlChanged: function (newUrl) { mainWindow.applyUrl(newUrl) }
         onPageChanged: function (page) { console.debug("drawer page", page) }
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow
+        // The health readout's switch is kept in the settings file.
+        Component.onCompleted: {
+            if (mainWindow.deviceConfig)
+                memory.showStreamHealth = mainWindow.deviceConfig.healthOverlay
+        }
+        Connections {
+            target: podControlDrawer.memory
+            function onShowStreamHealthChanged() {
+                if (mainWindow.deviceConfig)
+                    mainWindow.deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
+            }
+        }
     }
 }

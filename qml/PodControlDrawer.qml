@@ -19,6 +19,8 @@ Rectangle {
     required property StatusLine statusLine
     // What the connected pod's model offers (cMain.podCapabilities).
     required property var capabilities
+    // The language list of page 1, each name in its own language.
+    property var languageNames: ["中文", "English"]
     // The gamepad for page 4; null where the program has none.
     property var gamepad: null
 
@@ -137,7 +139,8 @@ Rectangle {
     // Each page's document with the properties it is given.
     readonly property var pages: [
         { document: "DrawerInfoPage.qml", needs: ["cMain", "settingsFile", "statusLine", "dialog", "capabilities"] },
-        { document: "DrawerCameraPage.qml", needs: ["cMain", "settingsFile", "dialog", "memory", "capabilities"] },
+        { document: "DrawerCameraPage.qml",
+          needs: ["cMain", "settingsFile", "dialog", "memory", "capabilities", "languageNames"] },
         { document: "DrawerSettingsPage.qml", needs: ["cMain", "statusLine", "memory", "capabilities"] },
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
         { document: "DrawerJoystickPage.qml", needs: ["gamepad"] },
@@ -151,7 +154,7 @@ Rectangle {
         var offered = {
             cMain: cMain, settingsFile: settingsFile, statusLine: statusLine, dialog: customDialog,
             memory: memory, capabilities: Qt.binding(function () { return drawer.capabilities }),
-            gamepad: drawer.gamepad
+            gamepad: drawer.gamepad, languageNames: drawer.languageNames
         }
         var given = {}
         for (var i = 0; i < page.needs.length; ++i)

@@ -1,9 +1,12 @@
 import QtQuick
+import "RecordRules.js" as RecordRules
 
 // The tool strip at the right edge of the picture: photo, record, the
-// thermal picture-in-picture and palette menus (for pods with a thermal
-// mix), zoom, centring and work mode. Without a link every action does
-// nothing at all; each action that does something says so on the status line.
+// ground station's own record and snapshot, the thermal picture-in-picture
+// and palette menus (for pods with a thermal mix), zoom, centring and work
+// mode. Without a link every pod action does nothing at all; the local ones
+// work without a link. Each action that does something says so on the
+// status line.
 Rectangle {
     id: strip
     objectName: "podControlsTools"
@@ -12,6 +15,8 @@ Rectangle {
     required property StatusLine statusLine
     required property bool showThermalTools
     required property int zoomspeed
+    // The ground station's own recorder (StreamRecorder).
+    required property var recorder
     // The local record toggle's state: the pod is not asked.
     property bool showRecordStatus: false
     readonly property bool quickMenuOpen: zoomMenu.visible || centerMenu.visible || modeMenu.visible
@@ -40,6 +45,33 @@ Rectangle {
         strip.showRecordStatus = !strip.showRecordStatus
     }
 
+    function toggleLocalRecord() {
+        strip.recorder.toggle()
+        if (strip.recorder.recording)
+            strip.statusLine.post(qsTr("开始本地录像"), "orange")
+        else
+            strip.statusLine.post(qsTr("停止本地录像"), "orange")
+    }
+
+    function takeLocalSnapshot() {
+        if (!strip.recorder.snapshot())
+            strip.statusLine.post(qsTr("没有可保存的画面"), "red")
+    }
+
+    Connections {
+        target: strip.recorder
+        function onSnapshotSaved(path) {
+            strip.statusLine.post(qsTr("本地快照已保存: %1").arg(path.split("/").pop()), "green")
+        }
+        function onSnapshotFailed(failure, detail) {
+            strip.statusLine.post(qsTr("本地快照失败：%1").arg(RecordRules.reasonText(failure)), "red")
+        }
+        function onFailureChanged() {
+            if (strip.recorder.failure !== 0)
+                strip.statusLine.post(qsTr("本地录像已停止：%1").arg(RecordRules.reasonText(strip.recorder.failure)), "red")
+        }
+    }
+
     // One menu entry: the call, its message in the colour shown, the menu closed.
     function menuAction(menu, call, message) {
         if (!strip.cMain.isConnected)
@@ -64,7 +96,7 @@ Rectangle {
     }
 
     width: 60
-    height: toolColumn.buttonHeights + 8 * 7
+    height: toolColumn.buttonHeights + 8 * 9
     color: "#2C2C2C"
     radius: 8
 
@@ -78,7 +110,8 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 4
         spacing: 8
-        readonly property int buttonHeights: photoButton.height + recordButton.height + hzhButton.height
+        readonly property int buttonHeights: photoButton.height + recordButton.height
+                                             + localRecordButton.height + localSnapshotButton.height + hzhButton.height
                                              + wcButton.height + zoomButton.height + centerButton.height
                                              + modeButton.height
 
@@ -94,6 +127,19 @@ Rectangle {
             iconSource: strip.showRecordStatus ? "qrc:/src/image/pause-solid.svg"
                                                : "qrc:/src/image/record.png"
             onClicked: strip.toggleRecord()
+        }
+        LocalStripButton {
+            id: localRecordButton
+            objectName: "tool_localRecord"
+            kind: "record"
+            active: strip.recorder.recording
+            onClicked: strip.toggleLocalRecord()
+        }
+        LocalStripButton {
+            id: localSnapshotButton
+            objectName: "tool_localSnapshot"
+            kind: "snapshot"
+            onClicked: strip.takeLocalSnapshot()
         }
         StripButton {
             id: hzhButton

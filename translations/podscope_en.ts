@@ -493,6 +493,10 @@ Please note the pod installation orientation.</translation>
         <source>热成像变倍至</source>
         <translation>ThermalZoom</translation>
     </message>
+    <message>
+        <source>画面状态</source>
+        <translation>Stream health</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdatePage</name>
@@ -535,6 +539,13 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>InterfaceLanguage</name>
+    <message>
+        <source>中文</source>
+        <translation>English</translation>
     </message>
 </context>
 <context>
@@ -668,6 +679,97 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>FPV模式</source>
         <translation>FPV mode</translation>
+    </message>
+    <message>
+        <source>开始本地录像</source>
+        <translation>Local recording started</translation>
+    </message>
+    <message>
+        <source>停止本地录像</source>
+        <translation>Local recording stopped</translation>
+    </message>
+    <message>
+        <source>没有可保存的画面</source>
+        <translation>No picture to save</translation>
+    </message>
+    <message>
+        <source>本地快照已保存: %1</source>
+        <translation>Local snapshot saved: %1</translation>
+    </message>
+    <message>
+        <source>本地快照失败：%1</source>
+        <translation>Local snapshot failed: %1</translation>
+    </message>
+    <message>
+        <source>本地录像已停止：%1</source>
+        <translation>Local recording stopped: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FrozenWarning</name>
+    <message>
+        <source>画面已冻结 %1 秒</source>
+        <translation>Video frozen %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>LocalRecordMark</name>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地录像已停止：%1</source>
+        <translation>Local recording stopped: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStripButton</name>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地拍照</source>
+        <translation>Local snapshot</translation>
+    </message>
+</context>
+<context>
+    <name>RecordRules</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>文件超出大小限制</source>
+        <translation>file size limit reached</translation>
+    </message>
+    <message>
+        <source>文件夹无法写入</source>
+        <translation>folder cannot be written</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+</context>
+<context>
+    <name>StreamHealthOverlay</name>
+    <message>
+        <source>接收 %1 帧/秒  显示 %2 帧/秒</source>
+        <translation>Received %1 fps  Shown %2 fps</translation>
+    </message>
+    <message>
+        <source>码率 %1 kbit/s  解码 %2 ms</source>
+        <translation>Bit rate %1 kbit/s  Decode %2 ms</translation>
+    </message>
+    <message>
+        <source>%1×%2 %3  画面 %4 ms 前</source>
+        <translation>%1×%2 %3  Picture %4 ms old</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "GlassSender.h"
 #include "QuickBackend.h"
 #include "ScreenProbe.h"
+#include "StreamRecorder.h"
 #include "UdpTsSender.h"
 
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -417,6 +419,109 @@ bool runMaximised(const Row &row, Settings settings)
     return true;
 }
 
+// ---- recording on against off --------------------------------------------------
+
+struct Window
+{
+    double seconds = 0;
+    quint64 painted = 0;
+    qint64 cpuNs = 0;
+    double recorderCpuS = 0; // the recorder's writer thread
+    BenchRenderer::LatencyStats latency;
+
+    double cpuPerShownMs() const { return painted ? cpuNs / 1e6 / double(painted) : 0; }
+};
+
+Window measureWindow(BenchRenderer *item, int seconds)
+{
+    auto writerCpu = [] {
+        double sum = 0;
+        for (const auto &[tid, v] : threadCpu())
+            if (v.first.startsWith("podscope-record"))
+                sum += v.second;
+        return sum;
+    };
+    Window w;
+    const qint64 cpu0 = processCpuNs();
+    const double writer0 = writerCpu();
+    const quint64 painted0 = item->newPicturesPainted();
+    item->startRecording();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds * 1000);
+    w.latency = item->takeStats();
+    w.seconds = wall.elapsed() / 1000.0;
+    w.cpuNs = processCpuNs() - cpu0;
+    w.recorderCpuS = writerCpu() - writer0;
+    w.painted = item->newPicturesPainted() - painted0;
+    return w;
+}
+
+void printWindow(const char *name, const Window &w)
+{
+    std::printf("   %-14s pictures painted %6.1f /s; CPU per shown picture %.2f ms (%.0f%% of one core); "
+                "latency read->paint mean %.1f ms, p95 %.1f ms\n",
+                name, w.painted / w.seconds, w.cpuPerShownMs(), w.cpuNs / 1e9 / w.seconds * 100,
+                w.latency.meanMs(w.latency.sumTotalNs), w.latency.percentileMs(0.95));
+}
+
+// The same stream in the same window, first without and then with the local
+// recorder writing it to disk: what recording costs the picture.
+bool runRecordRow(const Row &row, const Settings &settings)
+{
+    const UdpTsSender::Options &o = row.sender;
+    std::printf("\n== %s: %dx%d at %d fps %s, recording off then on, %d s each after %d s warm-up\n",
+                qPrintable(row.name), o.width, o.height, o.fps, qPrintable(o.preset), settings.seconds,
+                settings.warmupSeconds);
+    const quint16 port = UdpTsSender::freeUdpPort();
+    UdpTsSender sender(port, o);
+    if (!sender.start()) {
+        std::printf("   sender failed: %s\n", qPrintable(sender.errorString()));
+        return false;
+    }
+    QQuickView view;
+    view.resize(settings.window);
+    auto *item = new BenchRenderer(view.contentItem());
+    item->setSize(settings.window);
+    view.show();
+    item->setSource(sender.url());
+    item->play();
+    if (!spinUntil([&] { return item->newPicturesPainted() > 0; }, 20000)) {
+        std::printf("   no picture painted within 20 s (status \"%s\", %llu delivered, %llu paints)\n", qPrintable(item->status()),
+                    (unsigned long long)item->picturesDelivered(), (unsigned long long)item->paints());
+        return false;
+    }
+    spin(settings.warmupSeconds * 1000);
+    const Window off = measureWindow(item, settings.seconds);
+
+    QTemporaryDir dir;
+    StreamRecorder recorder;
+    recorder.setFolder(dir.path());
+    recorder.setVideo(item);
+    recorder.start();
+    if (!spinUntil([&] { return !recorder.fileName().isEmpty(); }, 10000)) {
+        std::printf("   the recorder began no file\n");
+        return false;
+    }
+    spin(settings.warmupSeconds * 1000);
+    const qint64 bytes0 = recorder.bytes();
+    const Window on = measureWindow(item, settings.seconds);
+    const qint64 bytes = recorder.bytes() - bytes0;
+    recorder.stop();
+    item->stop();
+
+    printWindow("recording off", off);
+    printWindow("recording on", on);
+    std::printf("   recording: %.1f MiB/s written, %lld packets dropped, writer thread %.2f ms per shown picture\n",
+                bytes / 1048576.0 / on.seconds, (long long)recorder.droppedPackets(),
+                on.painted ? on.recorderCpuS * 1e3 / double(on.painted) : 0.0);
+    std::printf("   on / off: CPU per shown picture %.2fx, mean latency %+.1f ms (goal: no slower picture)\n",
+                off.cpuPerShownMs() > 0 ? on.cpuPerShownMs() / off.cpuPerShownMs() : 0.0,
+                on.latency.meanMs(on.latency.sumTotalNs) - off.latency.meanMs(off.latency.sumTotalNs));
+    std::fflush(stdout);
+    return true;
+}
+
 // ---- glass to glass -------------------------------------------------------------
 
 struct GlassStats
@@ -557,7 +662,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Measured seconds per row (default 30; 600 for the RSS run)."), QStringLiteral("N"), QStringLiteral("30"));
     QCommandLineOption floorOpt(QStringLiteral("floor-seconds"), QStringLiteral("Seconds of the bare ffmpeg decode (default: min(seconds, 30)); 0 skips it."), QStringLiteral("N"));
-    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h264-1080p-flat (mostly flat picture), h265-720p, h264-720p25, h264-720p30, h264-720p60, maximised (1080x720 against 1920x1080), glass (default h264-1080p,h264-1080p-flat,h265-720p)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h264-1080p-flat,h265-720p"));
+    QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Comma-separated rows: h264-1080p, h264-1080p-flat (mostly flat picture), h265-720p, h264-720p25, h264-720p30, h264-720p60, maximised (1080x720 against 1920x1080), record (1080p, recording off then on), glass (default h264-1080p,h264-1080p-flat,h265-720p)."), QStringLiteral("list"), QStringLiteral("h264-1080p,h264-1080p-flat,h265-720p"));
     QCommandLineOption presetOpt(QStringLiteral("preset"), QStringLiteral("x264 preset of the 1080p sender (default veryfast)."), QStringLiteral("name"), QStringLiteral("veryfast"));
     QCommandLineOption windowOpt(QStringLiteral("window"), QStringLiteral("Window size WxH (default 1280x720)."), QStringLiteral("WxH"), QStringLiteral("1280x720"));
     QCommandLineOption rssOpt(QStringLiteral("rss-every"), QStringLiteral("Seconds between RSS samples (default: seconds/10)."), QStringLiteral("N"));
@@ -595,6 +700,16 @@ int main(int argc, char **argv)
     for (const QString &name : parser.value(rowsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         Row row;
         row.name = name.trimmed();
+        if (row.name == QLatin1String("record")) {
+            // The 1080p row's stream, recorded.
+            row.sender.width = 1920;
+            row.sender.height = 1080;
+            row.sender.fps = 30;
+            row.sender.gop = 30;
+            row.sender.preset = parser.value(presetOpt);
+            ok = runRecordRow(row, settings) && ok;
+            continue;
+        }
         if (row.name == QLatin1String("glass")) {
             ok = runGlass(settings, qMax(1, parser.value(glassRoundsOpt).toInt()),
                           qMax(3, parser.value(glassSecondsOpt).toInt())) && ok;

@@ -5,6 +5,7 @@
 #   bench/video/run.sh --seconds 600 --rows h264-1080p   # the RSS-flatness run
 #   bench/video/run.sh --rows h264-720p25,h264-720p30,h264-720p60   # shown = decoded rates
 #   bench/video/run.sh --rows glass         # glass to glass against the bare libav floor
+#   bench/video/run.sh --rows record        # 1080p with local recording off, then on
 #   bench/video/run.sh --backend software   # auto (default, as the program chooses), gl, software
 # Options are passed to bench_video (see --help). BUILD_DIR overrides build/.
 set -euo pipefail

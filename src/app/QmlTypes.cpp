@@ -2,6 +2,8 @@
 
 #include "LinkSession.h"
 #include "StreamAddress.h"
+#include "StreamHealth.h"
+#include "StreamRecorder.h"
 #include "VideoRenderer.h"
 
 #include <QtQml>
@@ -16,4 +18,7 @@ void registerQmlTypes()
                                             [](QQmlEngine *, QJSEngine *) -> QObject * {
                                                 return new StreamAddress;
                                             });
+    qmlRegisterUncreatableType<StreamHealth>("VideoRenderer", 1, 0, "StreamHealth",
+                                             QStringLiteral("read from VideoRenderer.health"));
+    qmlRegisterType<StreamRecorder>("LocalRecording", 1, 0, "StreamRecorder");
 }

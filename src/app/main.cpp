@@ -66,10 +66,11 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     auto *engine = new QQmlApplicationEngine;
-    new InterfaceLanguage(engine);
+    auto *languages = new InterfaceLanguage(engine);
     // The settings file is read here, before any window exists; a path that
     // is not a regular file gives the defaults and a warning.
     auto *config = new DeviceConfig(place.configFile, app);
+    config->setDataDirectory(place.dataDirectory);
     auto *controller = new CMain(app);
     controller->setDeviceConfig(config);
     // The gamepad steers through the controller; it holds still whenever the
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
     // stream address for this run only.
     engine->setInitialProperties({{QStringLiteral("cMain"), QVariant::fromValue<QObject *>(controller)},
                                   {QStringLiteral("deviceConfig"), QVariant::fromValue<QObject *>(config)},
+                                  {QStringLiteral("languages"), QVariant::fromValue<QObject *>(languages)},
                                   {QStringLiteral("gamepad"), QVariant::fromValue<QObject *>(gamepad)},
                                   {QStringLiteral("streamOverride"), commandLine.streamUrl}});
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)

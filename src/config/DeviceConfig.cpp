@@ -3,7 +3,9 @@
 #include "ConfigLog.h"
 #include "ConfigValue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <limits>
@@ -38,6 +40,10 @@ const QList<DeviceConfig::Key> &DeviceConfig::keys()
         // A secret of the pod's bootloader: no built-in value, never logged.
         {"Update", "handshakeAnswer", Type::Text, "",                                 0,      0,    0},
         {"Update", "bootloaderPort",  Type::Text, "",                                 0,      0,    0},
+        // Blank: "recordings" in the data directory (recordFolder()).
+        {"Record", "folder",          Type::Text, "",                                 0,      0,    0},
+        // The stream-health overlay; the frozen-picture warning shows regardless.
+        {"Record", "healthOverlay",   Type::Int,  nullptr,                            0,      0,    1},
         // The gamepad: axes X Y Z R U (0 none, 1 yaw, 2 pitch, 3 zoom, 4
         // focus; invert 0 or 1), dead-zone and expo in percent, and the
         // function of each button (0 none .. 15 speed down).
@@ -65,6 +71,15 @@ const QList<DeviceConfig::Key> &DeviceConfig::keys()
         {"Joystick", "button10Function", Type::Int, nullptr,                          14,     0,    15},
     };
     return table;
+}
+
+QString DeviceConfig::recordFolder() const
+{
+    const QString folder = textValue(QStringLiteral("Record/folder"));
+    if (!folder.isEmpty())
+        return folder;
+    const QDir data = m_dataDirectory.isEmpty() ? QFileInfo(m_fileName).absoluteDir() : QDir(m_dataDirectory);
+    return data.filePath(QStringLiteral("recordings"));
 }
 
 QString DeviceConfig::Key::path() const

@@ -33,6 +33,8 @@ class DeviceConfig : public QObject
     Q_PROPERTY(QString updateServerAddress READ updateServerAddress WRITE setUpdateServerAddress NOTIFY changed)
     Q_PROPERTY(int updateServerPort READ updateServerPort WRITE setUpdateServerPort NOTIFY changed)
     Q_PROPERTY(QString bootloaderPort READ bootloaderPort WRITE setBootloaderPort NOTIFY changed)
+    Q_PROPERTY(QString recordFolder READ recordFolder NOTIFY changed)
+    Q_PROPERTY(bool healthOverlay READ healthOverlay WRITE setHealthOverlay NOTIFY changed)
 
 public:
     enum class Type { Int, Text };
@@ -100,6 +102,16 @@ public:
     QString bootloaderPort() const { return textValue(QStringLiteral("Update/bootloaderPort")); }
     void setBootloaderPort(const QString &v) { setValue(QStringLiteral("Update/bootloaderPort"), v); }
 
+    // Where local recordings and snapshots go: Record/folder, or when that is
+    // blank a "recordings" folder in the data directory (by default the
+    // settings file's own folder).
+    QString recordFolder() const;
+    // The program's data directory (the start-up's choice, see ConfigLocation):
+    // the user's data folder when the settings live in the user's config folder.
+    void setDataDirectory(const QString &directory) { m_dataDirectory = directory; }
+    bool healthOverlay() const { return intValue(QStringLiteral("Record/healthOverlay")) != 0; }
+    void setHealthOverlay(bool on) { setValue(QStringLiteral("Record/healthOverlay"), on ? 1 : 0); }
+
 private:
     // Empty when `path` may be read and written (a regular file, or none).
     static QString pathProblem(const QString &path);
@@ -108,6 +120,7 @@ private:
     void write(const Key &key, const QVariant &value);
 
     QString m_fileName;
+    QString m_dataDirectory;
     QString m_problem;
     // The values in use, in the order of keys().
     QVariantList m_values;

@@ -428,6 +428,7 @@ void CMain::dispatchReply(const QByteArray &reply)
     case P::Telemetry03Type:
     case P::Telemetry0AType:
         m_telemetry.update(reply, m_isEE0A);
+        emit telemetryReceived(m_telemetry.value());
         break;
     case P::SbusMapType:
         decodeSbusConfig(reply);

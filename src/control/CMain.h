@@ -126,6 +126,8 @@ signals:
     void isManualFocusChanged();
     void moveSpeedChanged();
     void isEE0AChanged();
+    // After every telemetry reply, changed or not: the telemetry as it stands.
+    void telemetryReceived(const PodReplies::Telemetry &telemetry);
 
 public:
     explicit CMain(QObject *parent = nullptr);

@@ -331,6 +331,25 @@ bool FFmpegPlayer::isLossPending() const
     return m_connectionLostEmitted;
 }
 
+void FFmpegPlayer::setPacketSink(std::shared_ptr<PacketSink> sink)
+{
+    QMutexLocker locker(&m_sinkMutex);
+    m_sink = std::move(sink);
+}
+
+FFmpegPlayer::Counters FFmpegPlayer::counters() const
+{
+    Counters c;
+    c.packets = m_packetCount.load();
+    c.bytes = m_byteCount.load();
+    c.pictures = m_pictureCount.load();
+    c.decodeNs = m_decodeNs.load();
+    c.width = m_pictureWidth.load();
+    c.height = m_pictureHeight.load();
+    c.codecId = m_codecId.load();
+    return c;
+}
+
 void FFmpegPlayer::setBufferSize(int size)
 {
     m_bufferSize = size;
@@ -553,6 +572,7 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openStream(const OpenRequest 
     if (auto failure = openDecoder())
         return failure;
     applyLowDelay();
+    m_codecId = m_codecCtx->codec_id;
     VIDEO_LOG() << "[FFmpegPlayer] 成功打开视频流，使用软件解码";
     return std::nullopt;
 }
@@ -694,6 +714,8 @@ void FFmpegPlayer::releaseStream()
         m_decodeStarted = false;
     }
     releaseConversion();
+    closeTap();
+    m_codecId = 0;
     m_joiner.reset();
     m_joinPieces = false;
     m_codecCtx.reset();
@@ -761,6 +783,32 @@ bool FFmpegPlayer::readStep(AVPacket *packet)
     return true;
 }
 
+void FFmpegPlayer::tapPacket(const AVPacket *packet)
+{
+    std::shared_ptr<PacketSink> sink;
+    {
+        QMutexLocker locker(&m_sinkMutex);
+        sink = m_sink;
+    }
+    if (sink != m_tapped) {
+        closeTap();
+        if (sink) {
+            const AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
+            sink->streamOpened(stream->codecpar, stream->time_base);
+        }
+        m_tapped = sink;
+    }
+    if (sink)
+        sink->packetRead(packet);
+}
+
+void FFmpegPlayer::closeTap()
+{
+    if (m_tapped)
+        m_tapped->streamClosed();
+    m_tapped.reset();
+}
+
 void FFmpegPlayer::handleReadError(int ret)
 {
     m_previousReadFailed = ret != AVERROR(EAGAIN);
@@ -807,12 +855,27 @@ void FFmpegPlayer::decodeStep(AVPacket *packet, AVFrame *frame)
 
 void FFmpegPlayer::sendToDecoder(AVPacket *packet, AVFrame *frame)
 {
+    // A whole picture: what a recorder keeps, and what the readout counts.
+    tapPacket(packet);
+    ++m_packetCount;
+    m_byteCount += packet->size;
+    QElapsedTimer took;
+    took.start();
     const int sent = avcodec_send_packet(m_codecCtx.get(), packet);
     av_packet_unref(packet);
-    if (sent < 0)
+    if (sent < 0) {
+        m_decodeNs += took.nsecsElapsed();
         return; // the packet is dropped
-    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0)
+    }
+    while (avcodec_receive_frame(m_codecCtx.get(), frame) >= 0) {
+        m_decodeNs += took.nsecsElapsed();
+        ++m_pictureCount;
+        m_pictureWidth = frame->width;
+        m_pictureHeight = frame->height;
         queueForConversion(frame);
+        took.start();
+    }
+    m_decodeNs += took.nsecsElapsed();
 }
 
 void FFmpegPlayer::queueForConversion(AVFrame *frame)
@@ -825,6 +888,7 @@ void FFmpegPlayer::queueForConversion(AVFrame *frame)
         return;
     }
     av_frame_move_ref(picture.get(), frame);
+    keepLastPicture(picture.get());
     DecodedPicture skipped;
     QMutexLocker locker(&m_convertMutex);
     if (m_convertQueue.size() >= kConvertQueueLimit) {
@@ -833,6 +897,19 @@ void FFmpegPlayer::queueForConversion(AVFrame *frame)
     }
     m_convertQueue.push_back({m_workGeneration.load(), std::move(picture)});
     m_convertWake.wakeAll();
+}
+
+void FFmpegPlayer::keepLastPicture(const AVFrame *frame)
+{
+    // One more reference to the decoder's buffers, nothing copied.
+    std::shared_ptr<const AVFrame> kept(av_frame_clone(frame), [](const AVFrame *f) {
+        AVFrame *p = const_cast<AVFrame *>(f);
+        av_frame_free(&p);
+    });
+    if (!kept || !kept->data[0])
+        return;
+    QMutexLocker locker(&m_lastPictureMutex);
+    m_lastPicture.swap(kept);
 }
 
 // ---------------------------------------------------------- convert thread
@@ -912,7 +989,7 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
         VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
         return QImage();
     }
-    applyColourFlags(frame);
+    applyColourFlags(m_swsCtx.get(), frame);
     QImage *buffer = freeBuffer(out.width(), out.height());
     if (buffer->isNull())
         return QImage();
@@ -926,7 +1003,32 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
     return QImage();
 }
 
-void FFmpegPlayer::applyColourFlags(const AVFrame *frame)
+QImage FFmpegPlayer::fullSizeImage(const AVFrame *frame)
+{
+    if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    SwsContextPtr converter(sws_getContext(frame->width, frame->height,
+                                           static_cast<AVPixelFormat>(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                           nullptr, nullptr));
+    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    if (!converter || image.isNull())
+        return QImage();
+    applyColourFlags(converter.get(), frame);
+    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(converter.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
+        return QImage();
+    return image;
+}
+
+std::shared_ptr<const AVFrame> FFmpegPlayer::lastPicture() const
+{
+    QMutexLocker locker(&m_lastPictureMutex);
+    return m_lastPicture;
+}
+
+void FFmpegPlayer::applyColourFlags(SwsContext *converter, const AVFrame *frame)
 {
     // The stream's own colour flags, as the GPU path reads them; the
     // converter's default (BT.601, range by pixel format) is left alone
@@ -937,7 +1039,7 @@ void FFmpegPlayer::applyColourFlags(const AVFrame *frame)
     if (standard == ColourMatrix::Standard::Bt601 && full == jpegFormat)
         return;
     const int cs = standard == ColourMatrix::Standard::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    sws_setColorspaceDetails(m_swsCtx.get(), sws_getCoefficients(cs), full ? 1 : 0,
+    sws_setColorspaceDetails(converter, sws_getCoefficients(cs), full ? 1 : 0,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegHandles.h"
+#include "PacketSink.h"
 #include "PesPieceJoiner.h"
 #include "VideoPlanes.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <optional>
 
 struct AVInputFormat;
@@ -56,11 +58,14 @@ class QTimer;
 //    thread.
 //  - m_imageMutex guards m_current, m_deliveredKey and
 //    m_deliveryPending.
+//  - m_sinkMutex guards m_sink, the packet sink the decode thread feeds;
+//    m_lastPictureMutex guards m_lastPicture.
 //  - The demuxer and decoder contexts and the fields marked "decode thread"
 //    are touched only by the decode thread; the converter context and the
 //    picture buffers only by the convert thread.
 //  - Atomics: m_generation, m_quitRequested, m_lastPacketMs, m_timeout,
-//    m_openDeadline and the picture counters.
+//    m_openDeadline, the picture counters and the health counters
+//    (m_packetCount ... m_codecId).
 // Lock rule: no signal is emitted while a lock is held. Each signal below
 // names the thread that emits it; receivers connect queued.
 class FFmpegPlayer : public QObject
@@ -118,6 +123,30 @@ public:
     // A loss has been reported and no packet has been read since: pictures
     // handed out now are left over from before the loss.
     bool isLossPending() const;
+    // Hands the video stream's packets to `sink` from the next packet on
+    // (nullptr: to nobody). A sink set while a stream is open first gets
+    // streamOpened() for it; a sink replaced gets streamClosed().
+    void setPacketSink(std::shared_ptr<PacketSink> sink);
+
+    // Running totals since the player was made, for a health readout that
+    // takes differences; the picture size and codec of the open stream.
+    struct Counters
+    {
+        qint64 packets = 0;      // video packets read
+        qint64 bytes = 0;        // their bytes
+        qint64 pictures = 0;     // pictures decoded
+        qint64 decodeNs = 0;     // time spent sending packets and receiving pictures
+        int width = 0;
+        int height = 0;
+        int codecId = 0;         // an AVCodecID; 0 while nothing is open
+    };
+    Counters counters() const;
+    // The newest decoded picture, as the decoder made it (shared, never
+    // written again); null before the first. Any thread.
+    std::shared_ptr<const AVFrame> lastPicture() const;
+    // A decoded picture as an RGB image of its full size (for snapshots; a
+    // conversion of some milliseconds, so not on the GUI thread).
+    static QImage fullSizeImage(const AVFrame *frame);
     // Pictures converted, and of them handed over by frameReady, since
     // construction: a picture is skipped only when a newer one overtook it.
     quint64 picturesConverted() const { return m_picturesConverted.load(); }
@@ -219,12 +248,15 @@ private:
     void decodeStep(AVPacket *packet, AVFrame *frame);
     void sendToDecoder(AVPacket *packet, AVFrame *frame);
     void queueForConversion(AVFrame *frame);
+    void tapPacket(const AVPacket *packet);
+    void closeTap();
     void releaseConversion();
 
     // Convert thread.
     void convertMain();
     QImage convertFrame(const AVFrame *frame);
-    void applyColourFlags(const AVFrame *frame);
+    static void applyColourFlags(SwsContext *converter, const AVFrame *frame);
+    void keepLastPicture(const AVFrame *frame);
     VideoPlanes planesOf(AVFrame *frame);
     QImage *freeBuffer(int width, int height);
     void releaseBuffers();
@@ -299,6 +331,24 @@ private:
     bool m_decodeStarted = false;
     int m_errorCount = 0;
     bool m_previousReadFailed = false;
+    std::shared_ptr<PacketSink> m_tapped; // the sink that was told of the open stream
+
+    // Written by the decode thread, read by counters() on any thread.
+    std::atomic<qint64> m_packetCount{0};
+    std::atomic<qint64> m_byteCount{0};
+    std::atomic<qint64> m_pictureCount{0};
+    std::atomic<qint64> m_decodeNs{0};
+    std::atomic<int> m_pictureWidth{0};
+    std::atomic<int> m_pictureHeight{0};
+    std::atomic<int> m_codecId{0};
+
+    // Guarded by m_lastPictureMutex; written by the decode thread.
+    mutable QMutex m_lastPictureMutex;
+    std::shared_ptr<const AVFrame> m_lastPicture;
+
+    // Guarded by m_sinkMutex.
+    QMutex m_sinkMutex;
+    std::shared_ptr<PacketSink> m_sink;
     bool m_joinPieces = false; // the demuxer runs without a parser
     PesPieceJoiner m_joiner;
 

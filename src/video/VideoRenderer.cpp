@@ -3,6 +3,7 @@
 #include "FfmpegLog.h"
 #include "ReconnectAttempt.h"
 #include "StreamAddress.h"
+#include "StreamHealth.h"
 #include "VideoNode.h"
 #include "VideoLog.h"
 
@@ -31,6 +32,7 @@ VideoRenderer::VideoRenderer(QQuickItem *parent)
     connect(m_reconnectTimer, &QTimer::timeout, this, &VideoRenderer::performReconnect);
 
     m_player = new FFmpegPlayer(this);
+    m_health = new StreamHealth(m_player, this);
     // Direct: the player hands each picture over on this thread, once.
     connect(m_player, &FFmpegPlayer::frameReady, this, &VideoRenderer::onFrameReady,
             Qt::DirectConnection);
@@ -311,6 +313,14 @@ void VideoRenderer::updateTargetArea()
         m_player->setTargetArea((size() * dpr).toSize());
 }
 
+std::shared_ptr<const AVFrame> VideoRenderer::shownPicture() const
+{
+    // The newest decoded one: the one on screen, or the one about to be.
+    if (!m_player || (m_currentFrame.isNull() && m_currentPlanes.isNull()))
+        return nullptr;
+    return m_player->lastPicture();
+}
+
 // --------------------------------------------------------------- player side
 
 void VideoRenderer::onFrameReady(const QImage &frame)
@@ -345,6 +355,7 @@ bool VideoRenderer::takesPictures() const
 
 void VideoRenderer::pictureArrived()
 {
+    m_health->pictureShown();
     update();
     if (m_status != kPlaying) {
         // A new picture during the wait for a retry: the stream is back.
@@ -440,6 +451,7 @@ void VideoRenderer::play()
     stopReconnectAttempt();
 
     setStatus(QStringLiteral("正在连接..."));
+    m_health->setActive(true);
     VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
     m_reconnectAttempts = 0;
@@ -481,6 +493,7 @@ void VideoRenderer::pause()
     if (!m_player || !m_player->isPlaying())
         return;
     m_player->pause();
+    m_health->setActive(false);
     setStatus(QStringLiteral("已暂停"));
     setState(State::Paused);
     VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
@@ -500,6 +513,7 @@ void VideoRenderer::stop()
         m_reconnectTimer->stop();
     if (m_player)
         m_player->stop();
+    m_health->setActive(false);
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
     setStatus(QStringLiteral("已停止"));

@@ -8,6 +8,7 @@
 #include <QString>
 
 class ReconnectAttempt;
+class StreamHealth;
 class QTimer;
 
 // The video item of the interface: owns one FFmpegPlayer, plays its source,
@@ -34,6 +35,7 @@ class VideoRenderer : public QQuickItem
     Q_PROPERTY(int reconnectInterval READ reconnectInterval WRITE setReconnectInterval NOTIFY reconnectIntervalChanged)
     Q_PROPERTY(int maxReconnectAttempts READ maxReconnectAttempts WRITE setMaxReconnectAttempts NOTIFY maxReconnectAttemptsChanged)
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
+    Q_PROPERTY(StreamHealth *health READ health CONSTANT)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
 
 public:
@@ -104,6 +106,13 @@ public:
     Q_INVOKABLE void setTimeout(int timeoutMs);
     Q_INVOKABLE void setMaxDelay(int maxDelayMs);
 
+    // Hands the stream's packets, as read, to `sink` (nullptr: to nobody).
+    void setPacketSink(std::shared_ptr<PacketSink> sink) { m_player->setPacketSink(std::move(sink)); }
+    StreamHealth *health() const { return m_health; }
+    // The picture on screen as it was decoded (full size), null while none
+    // is shown; FFmpegPlayer::fullSizeImage() makes an image of it.
+    std::shared_ptr<const AVFrame> shownPicture() const;
+
     // The error as the status line shows it (at most 50 characters).
     static QString shortenError(const QString &text);
 
@@ -142,6 +151,7 @@ private:
     void onReconnectAttemptFinished(ReconnectAttempt *attempt);
 
     FFmpegPlayer *m_player = nullptr;
+    StreamHealth *m_health = nullptr;
     QImage m_currentFrame;     // an RGB picture, or
     VideoPlanes m_currentPlanes; // planes the GPU converts
     bool m_gpuColourConversion = true;

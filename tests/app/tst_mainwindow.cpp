@@ -40,6 +40,7 @@ private slots:
     void wheelBurstZoomsThenStopsOnce();
     void toolStripMenuItemReachesThePod();
     void telemetryFillsTheBox();
+    void localRecordAndSnapshot();
     void screenshots();
     void podModelGatesTheStrip();
     void lostLinkIsShown();
@@ -360,6 +361,35 @@ void tst_MainWindow::telemetryFillsTheBox()
              QString::number(m_cmain->property("targetLatitude").toDouble(), 'f', 6));
 }
 
+// The strip's local buttons record the stream and keep a snapshot in the
+// recordings folder beside the settings file, the pod's telemetry with them.
+void tst_MainWindow::localRecordAndSnapshot()
+{
+    QObject *recorder = m_window->property("localRecorder").value<QObject *>();
+    QVERIFY(recorder);
+    clickItem(item("tool_localRecord"));
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder->property("fileName").toString().isEmpty(), 15000);
+    QQuickItem *mark = item("localRecordMark");
+    QVERIFY(mark->isVisible());
+    QVERIFY(item("localRecordText")->property("text").toString().startsWith(QStringLiteral("本地录像  00:00:0")));
+    clickItem(item("tool_localSnapshot"));
+    const QDir folder(m_dir.filePath(QStringLiteral("recordings")));
+    QTRY_COMPARE_WITH_TIMEOUT(folder.entryList({QStringLiteral("*.png")}).size(), 1, 10000);
+    QTest::qWait(1500);
+    saveShot(QStringLiteral("main-local-record"));
+    clickItem(item("tool_localRecord"));
+    QTRY_VERIFY(!mark->isVisible());
+
+    const QString file = recorder->property("fileName").toString();
+    QCOMPARE(QFileInfo(file).absolutePath(), folder.absolutePath());
+    QTRY_VERIFY(QFileInfo(file).size() > 10000);
+    const QImage shot(folder.filePath(folder.entryList({QStringLiteral("*.png")}).first()));
+    QCOMPARE(shot.size(), QSize(640, 360));
+    QFile csv(file.chopped(4) + QStringLiteral(".csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().count('\n') > 2); // the header and the pod's replies
+}
+
 void tst_MainWindow::screenshots()
 {
     // Chinese, then English, each with the telemetry box and a menu open.
@@ -398,7 +428,7 @@ void tst_MainWindow::podModelGatesTheStrip()
     // KV32: no picture-in-picture, no palette, the strip 80 pixels shorter.
     QVERIFY(!item("tool_hzh")->isVisible());
     QVERIFY(!item("tool_wc")->isVisible());
-    QCOMPARE(strip->height(), 256.0);
+    QCOMPARE(strip->height(), 352.0);
 
     // The same window on a KV41 pod shows both.
     m_current = m_pod41.get();
@@ -408,7 +438,7 @@ void tst_MainWindow::podModelGatesTheStrip()
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->property("versionno").toString().contains(QStringLiteral("-KV41-")), 5000);
     QTRY_VERIFY(item("tool_hzh")->isVisible());
     QVERIFY(item("tool_wc")->isVisible());
-    QCOMPARE(strip->height(), 336.0);
+    QCOMPARE(strip->height(), 432.0);
     saveShot(QStringLiteral("main-kv41"));
 
     // And a palette entry reaches that pod.

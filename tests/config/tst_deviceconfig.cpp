@@ -23,6 +23,7 @@ private slots:
     void writes_data();
     void writes();
     void absentFileIsNotCreated();
+    void recordFolderBesideTheFile();
     void readmeTables();
 
 private:
@@ -113,6 +114,13 @@ void TestDeviceConfig::reads_data()
         QTest::addRow("%s set", key) << "[Update]\n" + QByteArray(key) + "= x-1 \n" << path
                                      << QVariant(QStringLiteral("x-1"));
     }
+    QTest::newRow("record folder missing") << QByteArray() << "Record/folder" << QVariant(QString());
+    QTest::newRow("record folder set") << QByteArray("[Record]\nfolder=/data/rec\n") << "Record/folder"
+                                       << QVariant(QStringLiteral("/data/rec"));
+    QTest::newRow("health overlay on") << QByteArray("[Record]\nhealthOverlay=1\n") << "Record/healthOverlay"
+                                       << QVariant(1);
+    QTest::newRow("health overlay out of range") << QByteArray("[Record]\nhealthOverlay=2\n")
+                                                 << "Record/healthOverlay" << QVariant(0);
     QTest::newRow("binary garbage") << QByteArray("\x00\xff[[[=\n\x01", 9) << "TCP/devicePort" << QVariant(2000);
 }
 
@@ -241,6 +249,19 @@ void TestDeviceConfig::absentFileIsNotCreated()
 // Every key of the table is in one of the README's settings tables with its
 // group, default and (where the table has one) range, and the README names
 // no key the table lacks.
+void TestDeviceConfig::recordFolderBesideTheFile()
+{
+    DeviceConfig config(m_dir.filePath(QStringLiteral("sub/device_config.ini")));
+    QCOMPARE(config.recordFolder(), m_dir.filePath(QStringLiteral("sub/recordings")));
+    // The user's settings keep their recordings in the user's data folder.
+    config.setDataDirectory(m_dir.filePath(QStringLiteral("data")));
+    QCOMPARE(config.recordFolder(), m_dir.filePath(QStringLiteral("data/recordings")));
+    const QString path = writeFile("[Record]\nfolder=/data/rec\n");
+    DeviceConfig named(path);
+    named.setDataDirectory(m_dir.filePath(QStringLiteral("data")));
+    QCOMPARE(named.recordFolder(), QStringLiteral("/data/rec"));
+}
+
 void TestDeviceConfig::readmeTables()
 {
     QFile readme(QStringLiteral(PODSCOPE_README));

@@ -80,8 +80,7 @@ root=$tmp/root
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 for f in usr/bin/podscope usr/bin/podsim usr/share/applications/podscope.desktop \
     usr/share/metainfo/podscope.metainfo.xml usr/share/icons/hicolor/48x48/apps/podscope.png \
-    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz \
-    usr/share/man/man1/podscope.1.gz usr/share/man/man1/podsim.1.gz; do
+    usr/share/doc/podscope/copyright usr/share/doc/podscope/changelog.gz; do
     [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 grep -qx "Exec=podscope" "$root/usr/share/applications/podscope.desktop" || fail "the menu entry starts something else"
@@ -104,6 +103,7 @@ for option in --help --version "--config FILE" "--connect LINK" "--stream URL"; 
     grep -qe "$option" <<<"$out" || fail "--help does not list $option: $out"
 done
 for tool in "$root"/usr/bin/*; do
+    [ -e "$root/usr/share/man/man1/$(basename "$tool").1.gz" ] || fail "$(basename "$tool") has no manual page"
     [ "$(basename "$tool")" = podscope ] && continue
     (cd "$work" && run "$tool" --help >/dev/null 2>&1) || fail "$(basename "$tool") --help fails unpacked"
 done

@@ -27,7 +27,14 @@ Rectangle {
     property alias statusTimer: statusBar.revertTimer
     property var urlsApplied: []
 
-    function showLanguage() { Qt.uiLanguage = oldLanguageIndex === 0 ? "zh_CN" : "en" }
+    // The languages as the window has them (Chinese, English, then the
+    // pseudo-translation of the Qt Quick tests).
+    readonly property var languages: typeof testSupport !== "undefined" ? testSupport.languages() : null
+    readonly property var languageCodes: languages ? languages.languages : ["zh_CN", "en"]
+    function showLanguage() {
+        var index = oldLanguageIndex
+        Qt.uiLanguage = index >= 0 && index < languageCodes.length ? languageCodes[index] : "en"
+    }
     onOldLanguageIndexChanged: showLanguage()
     Component.onCompleted: showLanguage()
 
@@ -53,6 +60,7 @@ Rectangle {
         settingsFile: settings
         statusLine: statusBar
         capabilities: host.controller.podCapabilities
+        languageNames: host.languages ? host.languages.names : ["中文", "English"]
         onUrlChanged: function (newUrl) {
             host.urlsApplied = host.urlsApplied.concat([newUrl])
             host.rtspUrl = newUrl

@@ -72,6 +72,11 @@ QObject *QmlTestSupport::newDeviceConfig() const
     return new DeviceConfig(DeviceConfig::defaultFileName());
 }
 
+QObject *QmlTestSupport::languages() const
+{
+    return m_language;
+}
+
 QVariantMap QmlTestSupport::capabilitiesOf(const QString &model) const
 {
     return PodCapabilities(model).toVariantMap();

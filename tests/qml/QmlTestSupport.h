@@ -42,6 +42,8 @@ public:
     // A settings service on the working directory's device_config.ini, read
     // now (each window of a test gets its own).
     Q_INVOKABLE QObject *newDeviceConfig() const;
+    // The interface's languages (InterfaceLanguage) of this test file.
+    Q_INVOKABLE QObject *languages() const;
     // The controller's capability table for `model`, for the double.
     Q_INVOKABLE QVariantMap capabilitiesOf(const QString &model) const;
 

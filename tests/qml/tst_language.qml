@@ -1,10 +1,11 @@
 import QtQuick
 import QtTest
 
-// A third language needs only its .ts file: with the pseudo-translation
-// ("xx", every text inside ⟦ ⟧) the window and every drawer page show no
-// text still in the source language, and going back to Chinese shows the
-// Chinese texts again, at once.
+// A third language needs only its .ts file: the pseudo-translation ("xx",
+// every text inside ⟦ ⟧, present only as a file) is the language list's
+// third entry; chosen, the window and every drawer page show no text still
+// in the source language, and going back to Chinese shows the Chinese texts
+// again, at once.
 TestCase {
     id: testCase
     name: "Language"
@@ -26,14 +27,15 @@ TestCase {
         verify(testSupport.writeFile("device_config.ini", "[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n"))
         var component = Qt.createComponent("../../qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        main = component.createObject(null, { cMain: cMain, deviceConfig: testSupport.newDeviceConfig() })
+        main = component.createObject(null, { cMain: cMain, deviceConfig: testSupport.newDeviceConfig(),
+                                              languages: testSupport.languages() })
         verify(main !== null)
         main.isPodInfoValuesShow = true
         waitForRendering(main.contentItem)
     }
 
     function cleanup() {
-        Qt.uiLanguage = "zh_CN"
+        main.oldLanguageIndex = 0
         main.destroy()
         main = null
         wait(0)
@@ -74,19 +76,30 @@ TestCase {
             drawer().visible = true
             drawer().currentPage = data.page
         }
-        Qt.uiLanguage = "xx"
+        main.oldLanguageIndex = 2
         wait(0)
+        compare(Qt.uiLanguage, "xx")
         compare(untranslated(main.contentItem), [])
         testSupport.saveWindow(main.contentItem, "language-xx-" + data.tag.replace(" ", ""))
         // A Chinese text proves the check sees the page.
-        Qt.uiLanguage = "zh_CN"
+        main.oldLanguageIndex = 0
         wait(0)
         verify(untranslated(main.contentItem).length > 0, "no Chinese text back")
     }
 
+    function test_languageList() {
+        compare(main.languageNames, ["中文", "English", "⟦English⟧"])
+        drawer().visible = true
+        drawer().currentPage = 1
+        wait(0)
+        var list = findChild(main, "languageBox")
+        compare(list.count, 3)
+        compare(list.displayText, "中文")
+    }
+
     function test_messageBox() {
         drawer().visible = true
-        Qt.uiLanguage = "xx"
+        main.oldLanguageIndex = 2
         mouseClick(findChild(main, "kvnSetButton"))
         var message = findChild(main, "customDialogMessage")
         tryVerify(function () { return message.visible && message.text !== "" })

@@ -183,7 +183,7 @@ TestCase {
         cMain.isConnected = data.connected
         compare(child("tool_hzh").visible, data.shown)
         compare(child("tool_wc").visible, data.shown)
-        compare(child("podControlsTools").height, data.shown ? 336 : 256)
+        compare(child("podControlsTools").height, data.shown ? 432 : 352)
         var always = ["tool_photo", "tool_record", "tool_zoom", "tool_center", "tool_mode"]
         for (var i = 0; i < always.length; ++i)
             verify(child(always[i]).visible, always[i])
@@ -592,8 +592,7 @@ TestCase {
         testGamepad.reset()
         testSupport.removeFile("device_config.ini")
         var component = Qt.createComponent("../../qml/Main.qml")
-        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad,
-                                              deviceConfig: testSupport.newDeviceConfig(),
+        main = component.createObject(null, { cMain: cMain, gamepad: testGamepad, deviceConfig: testSupport.newDeviceConfig(),
                                               streamOverride: "rtsp://127.0.0.1:554/live0" })
         verify(main !== null)
         verify(!testGamepad.drawerOpen)
