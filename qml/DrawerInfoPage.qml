@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import VideoRenderer
+import PodLink
 import "DrawerRules.js" as Rules
 
 // Drawer page 0: the pod's version, the stream address, the TCP and serial
@@ -32,8 +33,6 @@ ColumnLayout {
 
     function applyStreamUrl() {
         var url = rtspField.text.trim()
-        if (url === page.settingsFile.rtspUrl)
-            return
         if (url.length === 0) {
             page.statusLine.post(qsTr("错误: 视频流地址为空"), "red")
             return
@@ -42,7 +41,9 @@ ColumnLayout {
             page.statusLine.post(qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
             return
         }
-        page.settingsFile.write("RTSP", "rtspIp", url)
+        // The same address applied again restarts the video at once.
+        if (url !== page.settingsFile.rtspUrl)
+            page.settingsFile.write("RTSP", "rtspIp", url)
         page.urlChanged(url)
         page.statusLine.show(qsTr("URL 已更新: %1").arg(url))
     }
@@ -63,9 +64,30 @@ ColumnLayout {
         return { address: address, port: port }
     }
 
+    // The link of `type` is open, or lost and being retried: its button ends it.
+    function linkHeld(type) {
+        return page.cMain.connectionType === type
+               && (page.cMain.isConnected || page.cMain.linkState === LinkSession.Lost)
+    }
+
+    // The button's text: the attempt under way, the link held, or neither.
+    function buttonText(type) {
+        return pendingLink === type ? qsTr("连接中…") : linkHeld(type) ? qsTr("断开") : qsTr("连接")
+    }
+
+    // A second press while an attempt started here is under way ends it.
+    function cancelPending() {
+        var link = pendingLink
+        pendingLink = ""
+        page.cMain.disconnect()
+        page.statusLine.post(link === "TCP" ? qsTr("已取消 TCP 连接") : qsTr("已取消串口连接"), "orange")
+    }
+
     function toggleTcp() {
+        if (pendingLink !== "")
+            return cancelPending()
         var target = tcpTarget()
-        var connectedByTcp = page.cMain.isConnected && page.cMain.connectionType === "TCP"
+        var connectedByTcp = linkHeld("TCP")
         if (target.error !== undefined && !connectedByTcp) {
             page.statusLine.post(target.error, "red")
             return
@@ -106,9 +128,11 @@ ColumnLayout {
     }
 
     function toggleSerial() {
+        if (pendingLink !== "")
+            return cancelPending()
         var baudText = baudField.text.trim()
         var baud = Rules.wholeNumberIn(baudText, 9600, 921600)
-        var connectedBySerial = page.cMain.isConnected && page.cMain.connectionType === "Serial"
+        var connectedBySerial = linkHeld("Serial")
         var baudError = baudText.length === 0 ? qsTr("错误: 没有填写波特率")
                       : isNaN(baud) ? qsTr("错误: 波特率须为 9600 到 921600 的整数: %1").arg(baudText) : ""
         if (baudError !== "" && !connectedBySerial) {
@@ -136,15 +160,16 @@ ColumnLayout {
     }
 
     // The connects return at once; their outcome arrives here.
-    function connectFinished(ok) {
+    function connectFinished(ok, reason) {
         var link = pendingLink
         pendingLink = ""
+        var why = !ok && reason ? ": " + reason : ""
         if (link === "TCP") {
-            page.statusLine.post(ok ? qsTr("TCP 连接成功") : qsTr("TCP 连接失败"), ok ? "green" : "red")
+            page.statusLine.post(ok ? qsTr("TCP 连接成功") : qsTr("TCP 连接失败") + why, ok ? "green" : "red")
             if (ok)
                 sendversiontimer.start()
         } else if (link === "Serial") {
-            page.statusLine.post(ok ? qsTr("串口连接成功") : qsTr("串口连接失败"), ok ? "green" : "red")
+            page.statusLine.post(ok ? qsTr("串口连接成功") : qsTr("串口连接失败") + why, ok ? "green" : "red")
             if (ok) {
                 page.cMain.setTime()
                 page.cMain.queryVersion()
@@ -154,7 +179,7 @@ ColumnLayout {
 
     Connections {
         target: page.cMain
-        function onConnectFinished(ok) { page.connectFinished(ok) }
+        function onConnectFinished(ok, reason) { page.connectFinished(ok, reason) }
     }
 
     // The version query after a TCP connect waits for the pod to settle; it
@@ -223,7 +248,7 @@ ColumnLayout {
             objectName: "tcpConnectButton"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 40
-            text: page.cMain.isConnected && page.cMain.connectionType === "TCP" ? qsTr("断开") : qsTr("连接")
+            text: page.buttonText("TCP")
             onClicked: page.toggleTcp()
         }
     }
@@ -265,7 +290,7 @@ ColumnLayout {
             objectName: "serialConnectButton"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 40
-            text: page.cMain.isConnected && page.cMain.connectionType === "Serial" ? qsTr("断开") : qsTr("连接")
+            text: page.buttonText("Serial")
             onClicked: page.toggleSerial()
         }
     }

@@ -20,4 +20,6 @@ QtObject {
     property int updateType: 0
     // The stream-health readout over the picture (kept in the settings file).
     property bool showStreamHealth: false
+    // The crosshair at the picture's centre (kept in the settings file).
+    property bool showCrosshair: true
 }

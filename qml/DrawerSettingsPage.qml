@@ -251,6 +251,13 @@ GridLayout {
         checked: page.memory.showStreamHealth
         onSent: function (on) { page.memory.showStreamHealth = on }
     }
+    SwitchCell {
+        switchName: "crosshairSwitch"
+        linked: true
+        label: qsTr("十字准星")
+        checked: page.memory.showCrosshair
+        onSent: function (on) { page.memory.showCrosshair = on }
+    }
 
     // Keeps the rows at the top of the page.
     Item { Layout.columnSpan: 2; Layout.fillHeight: true }

@@ -116,8 +116,11 @@ ApplicationWindow {
             videoRenderer.stop()
             reconnectTimer.start()
         } else {
+            // Not playing (failed, retrying, or the same address applied
+            // again): a fresh start at once, the retry count from zero.
             statusLine.post(qsTr("URL已更新"), "green")
             isManuallyUpdating = false
+            videoRenderer.reconnect()
         }
     }
 
@@ -212,6 +215,12 @@ ApplicationWindow {
                 visible: podControlDrawer.memory.showStreamHealth
                 health: videoRenderer.health
             }
+            PictureCrosshair {
+                objectName: "pictureCrosshair"
+                area: videoRenderer.paintedRect
+                showCross: podControlDrawer.memory.showCrosshair && mainWindow.videoPlaying
+                tracking: mainWindow.cMain.isTracking
+            }
             FrozenWarning {
                 objectName: "frozenWarning"
                 anchors.centerIn: parent
@@ -274,6 +283,11 @@ ApplicationWindow {
         wheelLive: mainWindow.wheelLive
         zoomspeed: mainWindow.zoomspeed
         markerLayer: mainWindow.contentItem
+        // The column and this item share their place; the video item is at
+        // the column's top left.
+        pictureArea: Qt.rect(videoRenderer.x + videoRenderer.paintedRect.x,
+                             videoRenderer.y + videoRenderer.paintedRect.y,
+                             videoRenderer.paintedRect.width, videoRenderer.paintedRect.height)
         onPictureTapped: videoRenderer.forceActiveFocus()
     }
 
@@ -283,7 +297,8 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.margins: 5
         z: 1
-        connected: mainWindow.cMain.isConnected
+        linkState: mainWindow.cMain.linkState
+        nextReconnectAt: mainWindow.cMain.nextReconnectAt
         onSettingsClicked: mainWindow.toggleDrawer()
     }
 
@@ -341,14 +356,20 @@ ApplicationWindow {
         onTelemetryToggled: mainWindow.isPodInfoValuesShow = !mainWindow.isPodInfoValuesShow
         // The health readout's switch is kept in the settings file.
         Component.onCompleted: {
-            if (mainWindow.deviceConfig)
+            if (mainWindow.deviceConfig) {
                 memory.showStreamHealth = mainWindow.deviceConfig.healthOverlay
+                memory.showCrosshair = mainWindow.deviceConfig.crosshair
+            }
         }
         Connections {
             target: podControlDrawer.memory
             function onShowStreamHealthChanged() {
                 if (mainWindow.deviceConfig)
                     mainWindow.deviceConfig.healthOverlay = podControlDrawer.memory.showStreamHealth
+            }
+            function onShowCrosshairChanged() {
+                if (mainWindow.deviceConfig)
+                    mainWindow.deviceConfig.crosshair = podControlDrawer.memory.showCrosshair
             }
         }
     }

@@ -17,11 +17,16 @@ Item {
     required property int zoomspeed
     // The item the drag markers are drawn on, over everything else.
     required property Item markerLayer
+    // Where the picture is painted, in this item's coordinates: clicks and
+    // drags count only on it.
+    required property rect pictureArea
 
     property int movespeed: cMain.moveSpeed
     property string currentDirection: ""
     property int xspeed: 0
     property int yspeed: 0
+    // The drag under way started off the picture and steers nothing.
+    property bool dragIgnored: false
 
     // A press on the picture: the keys belong to it again.
     signal pictureTapped()
@@ -50,11 +55,15 @@ Item {
     }
 
     function clickPicture(x, y) {
-        var p = PictureRules.picturePoint(x, y, width, height)
+        var p = PictureRules.picturePoint(x, y, pictureArea)
+        if (p === null)
+            return
         sendPtzCommand(cMain.isTracking ? "track" : "moveto", p.x, p.y)
     }
 
     function dragMoved(tx, ty) {
+        if (dragIgnored)
+            return
         var press = dragHandler.centroid.scenePressPosition
         placeMarker(imagemovering, press.x + tx, press.y + ty)
         var speeds = PictureRules.dragSpeeds(tx, ty, movespeed)
@@ -80,6 +89,10 @@ Item {
     function dragStarted() {
         currentDirection = ""
         var press = dragHandler.centroid.scenePressPosition
+        var local = input.mapFromItem(null, press.x, press.y)
+        dragIgnored = !PictureRules.onPicture(local.x, local.y, pictureArea)
+        if (dragIgnored)
+            return
         placeMarker(imagemovecircle, press.x, press.y)
         placeMarker(imagemovering, press.x, press.y)
         imagemovecircle.visible = true
@@ -87,6 +100,10 @@ Item {
     }
 
     function dragEnded() {
+        if (dragIgnored) {
+            dragIgnored = false
+            return
+        }
         imagemovecircle.visible = false
         imagemovering.visible = false
         sendPtzCommand("stop")

@@ -44,11 +44,19 @@ function dragSpeeds(tx, ty, speed) {
     return { x: Math.floor(speed * ax / ay), y: speed }
 }
 
-// A point of the content column as the pod's 0..255 picture coordinates.
-function picturePoint(x, y, width, height) {
+// Whether (x, y) falls on the picture painted at `area` (x, y, width, height).
+function onPicture(x, y, area) {
+    return area.width > 0 && area.height > 0 && x >= area.x && x <= area.x + area.width
+           && y >= area.y && y <= area.y + area.height
+}
+
+// A point on the picture painted at `area` as the pod's 0..255 picture
+// coordinates; null off the picture (the bars around it, the status line).
+function picturePoint(x, y, area) {
+    if (!onPicture(x, y, area))
+        return null
     function scaled(v, size) {
-        var s = Math.round(v / size * 255)
-        return isNaN(s) ? 0 : Math.max(0, Math.min(255, s))
+        return Math.max(0, Math.min(255, Math.round(v / size * 255)))
     }
-    return { x: scaled(x, width), y: scaled(y, height) }
+    return { x: scaled(x - area.x, area.width), y: scaled(y - area.y, area.height) }
 }

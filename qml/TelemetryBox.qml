@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 
 // The telemetry box at the foot of the picture: the pod's attitude and the
-// target's position as the controller last decoded them.
+// target's position as the controller last decoded them; greyed, with their
+// age, while no telemetry arrives.
 Rectangle {
     id: telemetryBox
     objectName: "podInfoBox"
 
     required property var cMain
+    readonly property bool stale: cMain.telemetryStale === true
 
     width: 400
     height: 80
@@ -21,8 +23,21 @@ Rectangle {
     component InfoValue: Text {
         font.pixelSize: 12
         leftPadding: 3
-        color: "white"
+        color: telemetryBox.stale ? "#777777" : "white"
         Layout.fillWidth: true
+    }
+
+    Text {
+        objectName: "podInfo_age"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 2
+        anchors.rightMargin: 8
+        visible: telemetryBox.stale
+        font.pixelSize: 11
+        color: "#ffb300"
+        text: telemetryBox.cMain.telemetryAge >= 0 ? qsTr("%1 秒前").arg(telemetryBox.cMain.telemetryAge)
+                                                   : qsTr("无遥测")
     }
 
     GridLayout {

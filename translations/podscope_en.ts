@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CMain</name>
+    <message>
+        <source>未连接，无法发送数据</source>
+        <translation>Not connected, nothing sent</translation>
+    </message>
+    <message>
+        <source>SBUS数据不足24个，未发送</source>
+        <translation>Fewer than 24 SBUS values, nothing sent</translation>
+    </message>
+    <message>
+        <source>KVN数据不足11个，未发送</source>
+        <translation>Fewer than 11 KVN values, nothing sent</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionBox</name>
     <message>
         <source>已连接</source>
@@ -10,6 +25,26 @@
     <message>
         <source>未连接</source>
         <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>等待吊舱应答</source>
+        <translation>Waiting for pod</translation>
+    </message>
+    <message>
+        <source>吊舱无响应</source>
+        <translation>Pod not responding</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Link lost</translation>
+    </message>
+    <message>
+        <source>连接已断开，%1 重连</source>
+        <translation>Link lost, retry at %1</translation>
     </message>
 </context>
 <context>
@@ -185,6 +220,18 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>波特率</source>
         <translation>Baud</translation>
+    </message>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>已取消 TCP 连接</source>
+        <translation>TCP connect cancelled</translation>
+    </message>
+    <message>
+        <source>已取消串口连接</source>
+        <translation>Serial connect cancelled</translation>
     </message>
 </context>
 <context>
@@ -497,6 +544,53 @@ Please note the pod installation orientation.</translation>
         <source>画面状态</source>
         <translation>Stream health</translation>
     </message>
+    <message>
+        <source>十字准星</source>
+        <translation>Crosshair</translation>
+    </message>
+</context>
+<context>
+    <name>FFmpegPlayer</name>
+    <message>
+        <source>播放器未初始化</source>
+        <translation>Player not initialised</translation>
+    </message>
+    <message>
+        <source>无法打开UDP流: %1</source>
+        <translation>Cannot open the UDP stream: %1</translation>
+    </message>
+    <message>
+        <source>无法打开视频流: %1</source>
+        <translation>Cannot open the video stream: %1</translation>
+    </message>
+    <message>
+        <source>无法分配格式上下文</source>
+        <translation>Cannot allocate the format context</translation>
+    </message>
+    <message>
+        <source>无法获取流信息</source>
+        <translation>Cannot read the stream information</translation>
+    </message>
+    <message>
+        <source>未找到视频流</source>
+        <translation>No video stream found</translation>
+    </message>
+    <message>
+        <source>不支持的解码器</source>
+        <translation>Unsupported decoder</translation>
+    </message>
+    <message>
+        <source>无法创建解码器上下文</source>
+        <translation>Cannot create the decoder context</translation>
+    </message>
+    <message>
+        <source>无法复制编解码器参数</source>
+        <translation>Cannot copy the codec parameters</translation>
+    </message>
+    <message>
+        <source>无法打开解码器: %1</source>
+        <translation>Cannot open the decoder: %1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdatePage</name>
@@ -542,10 +636,43 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>FrozenWarning</name>
+    <message>
+        <source>画面已冻结 %1 秒</source>
+        <translation>Video frozen %1 s</translation>
+    </message>
+</context>
+<context>
     <name>InterfaceLanguage</name>
     <message>
         <source>中文</source>
         <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>LocalRecordMark</name>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地录像已停止：%1</source>
+        <translation>Local recording stopped: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalStripButton</name>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>本地录像</source>
+        <translation>Local record</translation>
+    </message>
+    <message>
+        <source>本地拍照</source>
+        <translation>Local snapshot</translation>
     </message>
 </context>
 <context>
@@ -592,6 +719,229 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>OnlineRelay</name>
+    <message>
+        <source>错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)</source>
+        <translation>Error: no upgrade server address set (device_config.ini [Update] serverAddress)</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1: %2</source>
+        <translation>Cannot open serial port %1: %2</translation>
+    </message>
+    <message>
+        <source>串口已断开: %1</source>
+        <translation>Serial port disconnected: %1</translation>
+    </message>
+    <message>
+        <source>串口错误: %1</source>
+        <translation>Serial port error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineRelayMachine</name>
+    <message>
+        <source>串口 %1 已打开</source>
+        <translation>Serial port %1 open</translation>
+    </message>
+    <message>
+        <source>服务器连接中断，未收到完整应答</source>
+        <translation>Server connection lost before a whole answer arrived</translation>
+    </message>
+    <message>
+        <source>报文错误: %1</source>
+        <translation>Bad packet: %1</translation>
+    </message>
+    <message>
+        <source>串口 %1 无法向服务器发送UID</source>
+        <translation>Serial port %1: cannot send the UID to the server</translation>
+    </message>
+    <message>
+        <source>服务器应答超时</source>
+        <translation>The server did not answer in time</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>No answer in time</translation>
+    </message>
+    <message>
+        <source>串口 %1 发送Bootloader启动报文</source>
+        <translation>Serial port %1: sending the bootloader start packet</translation>
+    </message>
+    <message>
+        <source>串口 %1 下位机拒绝报文</source>
+        <translation>Serial port %1: the device refused the packet</translation>
+    </message>
+    <message>
+        <source>串口 %1 发送固件 %2-%3</source>
+        <translation>Serial port %1: sending firmware %2-%3</translation>
+    </message>
+    <message>
+        <source>串口 %1 重发Bootloader启动报文</source>
+        <translation>Serial port %1: sending the bootloader start packet again</translation>
+    </message>
+    <message>
+        <source>串口 %1 重新设定下位机请求延迟 %2</source>
+        <translation>Serial port %1: setting the device&apos;s request delay %2 again</translation>
+    </message>
+    <message>
+        <source>串口 %1 重新发送UUID</source>
+        <translation>Serial port %1: sending the UUID again</translation>
+    </message>
+    <message>
+        <source>串口 %1 重新发送签名</source>
+        <translation>Serial port %1: sending the signature again</translation>
+    </message>
+    <message>
+        <source>串口 %1 重新发送固件 %2-%3</source>
+        <translation>Serial port %1: sending firmware %2-%3 again</translation>
+    </message>
+    <message>
+        <source>串口 %1 等待服务器应答</source>
+        <translation>Serial port %1: waiting for the server</translation>
+    </message>
+    <message>
+        <source>串口 %1 发送UUID</source>
+        <translation>Serial port %1: sending the UUID</translation>
+    </message>
+    <message>
+        <source>串口 %1 发送签名</source>
+        <translation>Serial port %1: sending the signature</translation>
+    </message>
+    <message>
+        <source>串口 %1 收到下位机UID %2, UID长度错误</source>
+        <translation>Serial port %1: device UID %2 has the wrong length</translation>
+    </message>
+    <message>
+        <source>串口 %1 收到下位机UID %2, 客户端未连接</source>
+        <translation>Serial port %1: device UID %2 received, the server is not connected</translation>
+    </message>
+    <message>
+        <source>串口 %1 收到下位机UID %2</source>
+        <translation>Serial port %1: device UID %2 received</translation>
+    </message>
+    <message>
+        <source>串口 %1 设定下位机请求延迟 %2</source>
+        <translation>Serial port %1: setting the device&apos;s request delay %2</translation>
+    </message>
+    <message>
+        <source>报文错误: 收到错误数据长度: %1</source>
+        <translation>Bad packet: wrong data length %1</translation>
+    </message>
+    <message>
+        <source>报文错误: 收到错误应答</source>
+        <translation>Bad packet: wrong answer</translation>
+    </message>
+    <message>
+        <source>报文错误: 收到错误应答码: %1</source>
+        <translation>Bad packet: answer code %1</translation>
+    </message>
+    <message>
+        <source>报文错误: 固件为空</source>
+        <translation>Bad packet: the firmware is empty</translation>
+    </message>
+    <message>
+        <source>固件过大: %1 字节, 超过 %2 块</source>
+        <translation>Firmware too large: %1 bytes, more than %2 blocks</translation>
+    </message>
+    <message>
+        <source>串口 %1 客户端收到服务器应答</source>
+        <translation>Serial port %1: the server answered</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineUpdateControl</name>
+    <message>
+        <source>错误：未找到目标设备，请检查设备是否连接</source>
+        <translation>Error: no target device found, check that it is connected</translation>
+    </message>
+    <message>
+        <source>使用端口:</source>
+        <translation>Using port: </translation>
+    </message>
+</context>
+<context>
+    <name>PictureCrosshair</name>
+    <message>
+        <source>指点跟踪：点击即跟踪</source>
+        <translation>Point tracking: a click tracks</translation>
+    </message>
+</context>
+<context>
+    <name>RecordRules</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>文件超出大小限制</source>
+        <translation>file size limit reached</translation>
+    </message>
+    <message>
+        <source>文件夹无法写入</source>
+        <translation>folder cannot be written</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+</context>
+<context>
+    <name>SerialCommunication</name>
+    <message>
+        <source>串口打开超时</source>
+        <translation>Serial port open timed out</translation>
+    </message>
+    <message>
+        <source>串口已被占用</source>
+        <translation>Serial port is in use</translation>
+    </message>
+    <message>
+        <source>串口未连接，无法发送数据</source>
+        <translation>Serial port not connected, nothing sent</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>串口已断开 / Serial port disconnected (%1)</source>
+        <translation>Serial port disconnected (%1)</translation>
+    </message>
+    <message>
+        <source>串口连接丢失: </source>
+        <translation>Serial link lost: </translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortCommunicator</name>
+    <message>
+        <source>设备已断开</source>
+        <translation>Device disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>StreamHealthOverlay</name>
+    <message>
+        <source>接收 %1 帧/秒  显示 %2 帧/秒</source>
+        <translation>Received %1 fps  Shown %2 fps</translation>
+    </message>
+    <message>
+        <source>码率 %1 kbit/s  解码 %2 ms</source>
+        <translation>Bit rate %1 kbit/s  Decode %2 ms</translation>
+    </message>
+    <message>
+        <source>%1×%2 %3  画面 %4 ms 前</source>
+        <translation>%1×%2 %3  Picture %4 ms old</translation>
+    </message>
+</context>
+<context>
+    <name>TCPCommunication</name>
+    <message>
+        <source>TCP未连接</source>
+        <translation>TCP not connected</translation>
+    </message>
+</context>
+<context>
     <name>TelemetryBox</name>
     <message>
         <source>Yaw:</source>
@@ -616,6 +966,14 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>Alt:</source>
         <translation>Alt:</translation>
+    </message>
+    <message>
+        <source>%1 秒前</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>无遥测</source>
+        <translation>no telemetry</translation>
     </message>
 </context>
 <context>
@@ -706,73 +1064,6 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
-    <name>FrozenWarning</name>
-    <message>
-        <source>画面已冻结 %1 秒</source>
-        <translation>Video frozen %1 s</translation>
-    </message>
-</context>
-<context>
-    <name>LocalRecordMark</name>
-    <message>
-        <source>本地录像</source>
-        <translation>Local record</translation>
-    </message>
-    <message>
-        <source>本地录像已停止：%1</source>
-        <translation>Local recording stopped: %1</translation>
-    </message>
-</context>
-<context>
-    <name>LocalStripButton</name>
-    <message>
-        <source>本地</source>
-        <translation>Local</translation>
-    </message>
-    <message>
-        <source>本地录像</source>
-        <translation>Local record</translation>
-    </message>
-    <message>
-        <source>本地拍照</source>
-        <translation>Local snapshot</translation>
-    </message>
-</context>
-<context>
-    <name>RecordRules</name>
-    <message>
-        <source>磁盘已满</source>
-        <translation>disk full</translation>
-    </message>
-    <message>
-        <source>文件超出大小限制</source>
-        <translation>file size limit reached</translation>
-    </message>
-    <message>
-        <source>文件夹无法写入</source>
-        <translation>folder cannot be written</translation>
-    </message>
-    <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-</context>
-<context>
-    <name>StreamHealthOverlay</name>
-    <message>
-        <source>接收 %1 帧/秒  显示 %2 帧/秒</source>
-        <translation>Received %1 fps  Shown %2 fps</translation>
-    </message>
-    <message>
-        <source>码率 %1 kbit/s  解码 %2 ms</source>
-        <translation>Bit rate %1 kbit/s  Decode %2 ms</translation>
-    </message>
-    <message>
-        <source>%1×%2 %3  画面 %4 ms 前</source>
-        <translation>%1×%2 %3  Picture %4 ms old</translation>
-    </message>
-</context>
-<context>
     <name>VideoRenderer</name>
     <message>
         <source>重连失败，已达最大重试次数，%1秒后再试...</source>
@@ -781,6 +1072,78 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>重连中... (每%1秒一次)</source>
         <translation>Reconnecting... (every %1 s)</translation>
+    </message>
+    <message>
+        <source>播放中</source>
+        <translation>Playing</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>重试 %1/%2</source>
+        <translation>Retry %1/%2</translation>
+    </message>
+    <message>
+        <source>错误: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>错误: 未设置视频源</source>
+        <translation>Error: no video source</translation>
+    </message>
+    <message>
+        <source>未设置视频源</source>
+        <translation>No video source</translation>
+    </message>
+    <message>
+        <source>错误: 播放器未初始化</source>
+        <translation>Error: player not initialised</translation>
+    </message>
+    <message>
+        <source>正在连接...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>连接失败，%1秒后重试...</source>
+        <translation>Connection failed, retrying in %1 s...</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>连接中断</source>
+        <translation>Connection interrupted</translation>
+    </message>
+    <message>
+        <source>连接中断，%1秒后重连...</source>
+        <translation>Connection interrupted, reconnecting in %1 s...</translation>
+    </message>
+    <message>
+        <source>重连中... (%1/%2)</source>
+        <translation>Reconnecting... (%1/%2)</translation>
+    </message>
+    <message>
+        <source>重连成功</source>
+        <translation>Reconnected</translation>
+    </message>
+    <message>
+        <source>重连失败，已达最大重试次数</source>
+        <translation>Reconnecting failed, maximum attempts reached</translation>
+    </message>
+    <message>
+        <source>重连失败，%1秒后重试... (%2/%3)</source>
+        <translation>Reconnecting failed, retrying in %1 s... (%2/%3)</translation>
     </message>
 </context>
 </TS>

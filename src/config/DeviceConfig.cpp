@@ -35,6 +35,8 @@ const QList<DeviceConfig::Key> &DeviceConfig::keys()
         {"COM",    "baudRate",        Type::Int,  nullptr,                            115200, 9600, 921600},
         // 0 Chinese, anything else English.
         {"General", "languageIndex",  Type::Int,  nullptr,                            0,      IntMin, IntMax},
+        // The crosshair at the picture's centre.
+        {"Display", "crosshair",      Type::Int,  nullptr,                            1,      0,    1},
         {"Update", "serverAddress",   Type::Text, "",                                 0,      0,    0},
         {"Update", "serverPort",      Type::Int,  nullptr,                            7003,   1,    65535},
         // A secret of the pod's bootloader: no built-in value, never logged.

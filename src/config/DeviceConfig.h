@@ -35,6 +35,7 @@ class DeviceConfig : public QObject
     Q_PROPERTY(QString bootloaderPort READ bootloaderPort WRITE setBootloaderPort NOTIFY changed)
     Q_PROPERTY(QString recordFolder READ recordFolder NOTIFY changed)
     Q_PROPERTY(bool healthOverlay READ healthOverlay WRITE setHealthOverlay NOTIFY changed)
+    Q_PROPERTY(bool crosshair READ crosshair WRITE setCrosshair NOTIFY changed)
 
 public:
     enum class Type { Int, Text };
@@ -111,6 +112,8 @@ public:
     void setDataDirectory(const QString &directory) { m_dataDirectory = directory; }
     bool healthOverlay() const { return intValue(QStringLiteral("Record/healthOverlay")) != 0; }
     void setHealthOverlay(bool on) { setValue(QStringLiteral("Record/healthOverlay"), on ? 1 : 0); }
+    bool crosshair() const { return intValue(QStringLiteral("Display/crosshair")) != 0; }
+    void setCrosshair(bool on) { setValue(QStringLiteral("Display/crosshair"), on ? 1 : 0); }
 
 private:
     // Empty when `path` may be read and written (a regular file, or none).

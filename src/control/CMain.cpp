@@ -288,7 +288,7 @@ void CMain::sendFrame(const QByteArray &frame)
         m_session.send(frame);
         return;
     }
-    emit sbusDataError(QStringLiteral("未连接，无法发送数据"));
+    emit sbusDataError(tr("未连接，无法发送数据"));
 }
 
 void CMain::sendCommand(const char *name, int first, int second)
@@ -388,7 +388,7 @@ void CMain::setSbus(const QVariantList &sbus_channels)
 {
     // A short list would leave the pod's map half undefined; refuse it.
     if (sbus_channels.size() < P::SbusChannelCount) {
-        emit sbusDataError(QStringLiteral("SBUS数据不足24个，未发送"));
+        emit sbusDataError(tr("SBUS数据不足24个，未发送"));
         return;
     }
     sendFrame(PodFrames::longFrame(P::SbusMapLongType, lowBytes(sbus_channels, P::SbusChannelCount)));
@@ -407,7 +407,7 @@ void CMain::gimbalSetToPitchYaw(int pitch, int yaw)
 void CMain::setKVN(const QVariantList &kvn_channels)
 {
     if (kvn_channels.size() < P::KvnFieldCount) {
-        emit sbusDataError(QStringLiteral("KVN数据不足11个，未发送"));
+        emit sbusDataError(tr("KVN数据不足11个，未发送"));
         return;
     }
     sendFrame(PodFrames::longFrame(P::KvnLongType, lowBytes(kvn_channels, P::KvnFieldCount)));

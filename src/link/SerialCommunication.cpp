@@ -68,7 +68,7 @@ SerialCommunication::SerialCommunication(QObject *parent) : ICommunication(paren
         if (!m_probe)
             return;
         cancelProbe();
-        refuseOpen(QStringLiteral("串口打开超时"));
+        refuseOpen(tr("串口打开超时"));
     });
 }
 
@@ -179,7 +179,7 @@ void SerialCommunication::probeDone(const std::shared_ptr<Probe> &probe)
     m_openTimer.stop();
     releaseLock();
     if (fd < 0 && error == EBUSY) {
-        refuseOpen(QStringLiteral("串口已被占用"));
+        refuseOpen(tr("串口已被占用"));
         return;
     }
     // A device that could not be opened is QSerialPort's to report.
@@ -235,7 +235,7 @@ bool SerialCommunication::isConnected() const
 void SerialCommunication::sendData(const QByteArray &data)
 {
     if (!isConnected()) {
-        emit errorOccurred(QStringLiteral("串口未连接，无法发送数据"));
+        emit errorOccurred(tr("串口未连接，无法发送数据"));
         return;
     }
     qCDebug(lcLinkFrames).noquote() << "Serial write:" << data.toHex();
@@ -269,7 +269,7 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
 
-    const QString text = m_serialPort ? m_serialPort->errorString() : QStringLiteral("未知错误");
+    const QString text = m_serialPort ? m_serialPort->errorString() : tr("未知错误");
     qCDebug(lcLink).noquote() << "串口错误:" << text << "错误码:" << errorName(error);
     // A failing open is reported once, by openPort(), as a failed attempt.
     if (m_opening)
@@ -291,7 +291,7 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
 
     // A hang-up leaves errno untouched, so the port's text is a stale one
     // from an earlier call: name the hang-up and ask the system instead.
-    const QString hangUp = hungUp ? QStringLiteral("串口已断开 / Serial port disconnected (%1)")
+    const QString hangUp = hungUp ? tr("串口已断开 / Serial port disconnected (%1)")
                                         .arg(SerialHangUp::systemText(*m_serialPort))
                                   : QString();
     if (portOpen) {
@@ -302,5 +302,5 @@ void SerialCommunication::handleError(QSerialPort::SerialPortError error)
         m_connected = false;
         emit connectionChanged(false);
     }
-    emit errorOccurred(QStringLiteral("串口连接丢失: ") + (hungUp ? hangUp : text));
+    emit errorOccurred(tr("串口连接丢失: ") + (hungUp ? hangUp : text));
 }

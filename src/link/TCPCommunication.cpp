@@ -134,7 +134,7 @@ bool TCPCommunication::isConnected() const
 void TCPCommunication::sendData(const QByteArray &data)
 {
     if (!isConnected()) {
-        emit errorOccurred(QStringLiteral("TCP未连接"));
+        emit errorOccurred(tr("TCP未连接"));
         return;
     }
     qCDebug(lcLinkFrames).noquote() << "TCP发送:" << QString::fromLatin1(data.toHex(' ').toUpper());

@@ -32,7 +32,7 @@ bool OnlineRelay::startRelay()
     if (m_started)
         return false; // a relay serves one update
     if (m_host.isEmpty()) {
-        emit serialError(QStringLiteral("错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)"));
+        emit serialError(tr("错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)"));
         return false;
     }
     if (!openPort())
@@ -57,7 +57,7 @@ bool OnlineRelay::openPort()
     m_serial->applySettings(settings);
     if (m_serial->open())
         return true;
-    emit serialError(QStringLiteral("无法打开串口 %1: %2").arg(m_serial->portName(), m_serial->errorString()));
+    emit serialError(tr("无法打开串口 %1: %2").arg(m_serial->portName(), m_serial->errorString()));
     return false;
 }
 
@@ -106,8 +106,8 @@ void OnlineRelay::handleError(QSerialPort::SerialPortError error)
         return;
     // A lost device has closed the port: the update cannot go on.
     const bool lost = m_serial->status() == SerialPortCommunicator::Error;
-    const QString text = lost ? QStringLiteral("串口已断开: %1").arg(m_serial->errorString())
-                              : QStringLiteral("串口错误: %1").arg(m_serial->errorString());
+    const QString text = lost ? tr("串口已断开: %1").arg(m_serial->errorString())
+                              : tr("串口错误: %1").arg(m_serial->errorString());
     apply(m_machine.portError(now(), text, lost));
 }
 

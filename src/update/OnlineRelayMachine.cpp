@@ -3,6 +3,7 @@
 #include "BootloaderFunction.h"
 #include "CommandFrameObject.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 namespace {
@@ -79,7 +80,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::start(qint64 now)
     m_started = true;
     m_server = Server::Connecting;
     emitOut(Output::ConnectServer);
-    status(QStringLiteral("串口 %1 已打开"));
+    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 已打开"));
     m_bootPending = true;
     arm(BootWait);
     return finish();
@@ -126,7 +127,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverDisconnected(qint64 now)
     // The client reconnects on its own after a drop.
     m_server = Server::Connecting;
     if (m_uidSent && !m_haveAnswer)
-        abort(QStringLiteral("服务器连接中断，未收到完整应答"));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "服务器连接中断，未收到完整应答"));
     return finish();
 }
 
@@ -142,7 +143,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverFramingError(qint64 now, c
 {
     begin(now);
     if (m_uidSent && !m_haveAnswer)
-        abort(QStringLiteral("报文错误: %1").arg(error));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: %1").arg(error));
     return finish();
 }
 
@@ -151,7 +152,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::uidNotSent(qint64 now)
     begin(now);
     m_uidSent = false;
     disarm(ServerSilence);
-    abort(QStringLiteral("串口 %1 无法向服务器发送UID").arg(m_portName));
+    abort(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 无法向服务器发送UID").arg(m_portName));
     return finish();
 }
 
@@ -195,10 +196,10 @@ void OnlineRelayMachine::fire(Timer timer)
         finishUidWait();
         break;
     case ServerSilence:
-        abort(QStringLiteral("服务器应答超时"));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "服务器应答超时"));
         break;
     case AnswerWait:
-        abort(QStringLiteral("应答超时"));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "应答超时"));
         break;
     case TimerCount:
         break;
@@ -235,7 +236,7 @@ void OnlineRelayMachine::sendBootStartIfDue()
         return;
     emitOut(Output::Log, QStringLiteral("发送启动报文"));
     sendBootStart();
-    status(QStringLiteral("串口 %1 发送Bootloader启动报文"));
+    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送Bootloader启动报文"));
 }
 
 // Responses go at once; a command waits until the one before it is answered.
@@ -342,7 +343,7 @@ void OnlineRelayMachine::processResponse(const QByteArray &frame)
         break;
     case ResponseFrameObject::Failure:
         m_relayState = RelayRefused;
-        error(QStringLiteral("串口 %1 下位机拒绝报文").arg(m_portName));
+        error(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 下位机拒绝报文").arg(m_portName));
         break;
     case ResponseFrameObject::Retransmit:
         onRetransmit();
@@ -364,7 +365,7 @@ void OnlineRelayMachine::onSuccess()
         m_relayState = ChunkAcked;
         ++m_chunkIndex;
         if (m_chunkIndex <= m_totalChunks) {
-            emitOut(Output::Status, portText(QStringLiteral("串口 %1 发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
+            emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
             sendChunk(m_chunkIndex);
         } else if (!m_completed) {
             m_completed = true;
@@ -381,24 +382,24 @@ void OnlineRelayMachine::onRetransmit()
     switch (m_relayState) {
     case BootStartSent:
         sendBootStart(true);
-        status(QStringLiteral("串口 %1 重发Bootloader启动报文"));
+        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重发Bootloader启动报文"));
         break;
     case DelaySent:
         sendRequestDelay(true);
-        emitOut(Output::Status, portText(QStringLiteral("串口 %1 重新设定下位机请求延迟 %2")).arg(RequestDelay));
+        emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新设定下位机请求延迟 %2")).arg(RequestDelay));
         break;
     case UuidSent:
         sendUuid(true);
-        status(QStringLiteral("串口 %1 重新发送UUID"));
+        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送UUID"));
         break;
     case SignatureSent:
         sendSignature(true);
-        status(QStringLiteral("串口 %1 重新发送签名"));
+        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送签名"));
         break;
     case ChunkSent:
         if (m_chunkIndex <= m_totalChunks) {
             sendChunk(m_chunkIndex, true);
-            emitOut(Output::Status, portText(QStringLiteral("串口 %1 重新发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
+            emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
         }
         break;
     default:
@@ -428,7 +429,7 @@ void OnlineRelayMachine::processCommand(const QByteArray &frame)
         } else if (!m_pendingRequests.contains(command.m_func)) {
             // Served when the server's answer is here.
             m_pendingRequests.append(command.m_func);
-            status(QStringLiteral("串口 %1 等待服务器应答"));
+            status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 等待服务器应答"));
         }
     }
 }
@@ -438,17 +439,17 @@ void OnlineRelayMachine::serveRequest(quint8 func)
     switch (func) {
     case FuncUuidRequest:
         sendUuid();
-        status(QStringLiteral("串口 %1 发送UUID"));
+        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送UUID"));
         progress(2);
         break;
     case FuncSignatureRequest:
         sendSignature();
-        status(QStringLiteral("串口 %1 发送签名"));
+        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送签名"));
         progress(3);
         break;
     case FuncFirmwareRequest:
         m_chunkIndex = 1;
-        emitOut(Output::Status, portText(QStringLiteral("串口 %1 发送固件 %2-%3")).arg(1).arg(m_totalChunks));
+        emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送固件 %2-%3")).arg(1).arg(m_totalChunks));
         sendChunk(1);
         break;
     default:
@@ -467,7 +468,7 @@ void OnlineRelayMachine::serveQueued()
 void OnlineRelayMachine::onUidFrame(quint16 idx, const QByteArray &data)
 {
     if (data.size() != UidSize) {
-        error(portText(QStringLiteral("串口 %1 收到下位机UID %2, UID长度错误")).arg(uidText(data)));
+        error(portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2, UID长度错误")).arg(uidText(data)));
         sendResponse(idx, ResponseFrameObject::Failure);
         m_out.append(Output{Output::Command, data, {}, 0, FuncUid, 1, idx});
         return;
@@ -500,19 +501,19 @@ void OnlineRelayMachine::finishUidWait()
         acceptUid(m_pendingUidIdx, m_pendingUid);
         return;
     }
-    error(portText(QStringLiteral("串口 %1 收到下位机UID %2, 客户端未连接")).arg(uidText(m_pendingUid)));
+    error(portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2, 客户端未连接")).arg(uidText(m_pendingUid)));
     sendResponse(m_pendingUidIdx, ResponseFrameObject::Failure);
     m_out.append(Output{Output::Command, m_pendingUid, {}, 0, FuncUid, 1, m_pendingUidIdx});
 }
 
 void OnlineRelayMachine::acceptUid(quint16 idx, const QByteArray &uid)
 {
-    emitOut(Output::Status, portText(QStringLiteral("串口 %1 收到下位机UID %2")).arg(uidText(uid)));
+    emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2")).arg(uidText(uid)));
     progress(1);
     sendResponse(idx, ResponseFrameObject::Success);
     m_out.append(Output{Output::Command, uid, {}, 0, FuncUid, 1, idx});
     sendRequestDelay();
-    emitOut(Output::Status, portText(QStringLiteral("串口 %1 设定下位机请求延迟 %2")).arg(RequestDelay));
+    emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 设定下位机请求延迟 %2")).arg(RequestDelay));
     emitOut(Output::SendUid, QString(), uid);
     m_uidSent = true;
     if (!m_haveAnswer)
@@ -527,13 +528,13 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverPacket(qint64 now, const N
     const quint32 code = qFromLittleEndian<quint32>(packet.payload.constData());
     if (code == NetPacket::AnswerCode) {
         if (packet.length < AnswerHeadSize || packet.payload.size() < AnswerHeadSize)
-            abort(QStringLiteral("报文错误: 收到错误数据长度: %1").arg(packet.length));
+            abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误数据长度: %1").arg(packet.length));
         else
             acceptAnswer(packet.payload);
     } else if (code == NetPacket::ErrorAnswerCode) {
-        abort(QStringLiteral("报文错误: 收到错误应答"));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误应答"));
     } else {
-        error(QStringLiteral("报文错误: 收到错误应答码: %1").arg(code));
+        error(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误应答码: %1").arg(code));
     }
     return finish();
 }
@@ -545,11 +546,11 @@ void OnlineRelayMachine::acceptAnswer(const QByteArray &payload)
     const qsizetype imageSize = payload.size() - AnswerHeadSize;
     const qsizetype chunks = (imageSize + ChunkSize - 1) / ChunkSize;
     if (chunks == 0) {
-        abort(QStringLiteral("报文错误: 固件为空"));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 固件为空"));
         return;
     }
     if (chunks > MaxChunks) {
-        abort(QStringLiteral("固件过大: %1 字节, 超过 %2 块").arg(imageSize).arg(MaxChunks));
+        abort(QCoreApplication::translate("OnlineRelayMachine", "固件过大: %1 字节, 超过 %2 块").arg(imageSize).arg(MaxChunks));
         return;
     }
     m_uuid = payload.mid(4, UuidSize);
@@ -561,6 +562,6 @@ void OnlineRelayMachine::acceptAnswer(const QByteArray &payload)
     disarm(ServerSilence);
     emitOut(Output::Log, QStringLiteral("total= %1 , index= %2 , fw size= %3")
                              .arg(m_totalChunks).arg(m_chunkIndex).arg(m_firmware.size()));
-    status(QStringLiteral("串口 %1 客户端收到服务器应答"));
+    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 客户端收到服务器应答"));
     serveQueued();
 }

@@ -29,11 +29,11 @@ void OnlineUpdateControl::begin(const UpdateSettings &settings)
 {
     const QString port = findUpdatePort(settings);
     if (port.isEmpty()) {
-        emit message(QStringLiteral("错误：未找到目标设备，请检查设备是否连接"));
+        emit message(tr("错误：未找到目标设备，请检查设备是否连接"));
         emit ended(false);
         return;
     }
-    emit message(QStringLiteral("使用端口:") + port);
+    emit message(tr("使用端口:") + port);
     discard();
     m_updateCommunicator = new SerialPortCommunicator(port);
     m_updateRelay = new OnlineRelay(m_updateCommunicator);

@@ -271,7 +271,7 @@ void SerialPortCommunicator::onErrorOccurred(QSerialPort::SerialPortError error)
     if (hungUp || error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError
         || error == QSerialPort::ResourceError) {
         // A hang-up leaves errno untouched, so the port's text is stale.
-        handlePortLost(hungUp ? QStringLiteral("设备已断开") : text);
+        handlePortLost(hungUp ? tr("设备已断开") : text);
     }
     handleError(error);
 }

@@ -247,7 +247,7 @@ void FFmpegPlayer::play()
     QMutexLocker locker(&m_mutex);
     if (!m_streamOpen) {
         locker.unlock();
-        emitError(Error::NotInitialized, QStringLiteral("播放器未初始化"));
+        emitError(Error::NotInitialized, tr("播放器未初始化"));
         return;
     }
     if (m_playing)
@@ -591,8 +591,8 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::resolveHost(OpenRequest *requ
     if (r.address.isEmpty()) {
         const QString text = QStringLiteral("%1: %2").arg(host, r.error);
         if (isUdpUrl(request->url))
-            return Failure{Error::OpenUdp, QStringLiteral("无法打开UDP流: %1").arg(text)};
-        return Failure{Error::OpenStream, QStringLiteral("无法打开视频流: %1").arg(text)};
+            return Failure{Error::OpenUdp, tr("无法打开UDP流: %1").arg(text)};
+        return Failure{Error::OpenStream, tr("无法打开视频流: %1").arg(text)};
     }
     if (r.address != host)
         request->url = StreamAddress::withHost(request->url, r.address);
@@ -640,18 +640,18 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openInput(const OpenRequest &
         ret = openInputOnce(address, nullptr, request);
     }
     if (ret == kAllocFailed)
-        return Failure{Error::AllocFormat, QStringLiteral("无法分配格式上下文")};
+        return Failure{Error::AllocFormat, tr("无法分配格式上下文")};
     if (ret < 0 && udp)
-        return Failure{Error::OpenUdp, QStringLiteral("无法打开UDP流: %1").arg(errorText(ret))};
+        return Failure{Error::OpenUdp, tr("无法打开UDP流: %1").arg(errorText(ret))};
     if (ret < 0)
-        return Failure{Error::OpenStream, QStringLiteral("无法打开视频流: %1").arg(errorText(ret))};
+        return Failure{Error::OpenStream, tr("无法打开视频流: %1").arg(errorText(ret))};
     return std::nullopt;
 }
 
 std::optional<FFmpegPlayer::Failure> FFmpegPlayer::probeVideoStream(const OpenRequest &request)
 {
     if (avformat_find_stream_info(m_formatCtx.get(), nullptr) < 0)
-        return Failure{Error::StreamInfo, QStringLiteral("无法获取流信息")};
+        return Failure{Error::StreamInfo, tr("无法获取流信息")};
     m_videoStreamIndex =
         av_find_best_stream(m_formatCtx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoStreamIndex < 0 && isUdpUrl(request.url)) {
@@ -668,7 +668,7 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::probeVideoStream(const OpenRe
     }
     if (m_videoStreamIndex < 0) {
         m_videoStreamIndex = -1;
-        return Failure{Error::NoVideoStream, QStringLiteral("未找到视频流")};
+        return Failure{Error::NoVideoStream, tr("未找到视频流")};
     }
     return std::nullopt;
 }
@@ -678,17 +678,17 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openDecoder()
     const AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        return Failure{Error::UnsupportedDecoder, QStringLiteral("不支持的解码器")};
+        return Failure{Error::UnsupportedDecoder, tr("不支持的解码器")};
     VIDEO_LOG() << "[FFmpegPlayer] 使用解码器:" << codec->name;
     m_codecCtx.reset(avcodec_alloc_context3(codec));
     if (!m_codecCtx)
-        return Failure{Error::AllocDecoder, QStringLiteral("无法创建解码器上下文")};
+        return Failure{Error::AllocDecoder, tr("无法创建解码器上下文")};
     if (avcodec_parameters_to_context(m_codecCtx.get(), stream->codecpar) < 0)
-        return Failure{Error::CopyParameters, QStringLiteral("无法复制编解码器参数")};
+        return Failure{Error::CopyParameters, tr("无法复制编解码器参数")};
     m_codecCtx->thread_count = 1;
     const int ret = avcodec_open2(m_codecCtx.get(), codec, nullptr);
     if (ret < 0)
-        return Failure{Error::OpenDecoder, QStringLiteral("无法打开解码器: %1").arg(errorText(ret))};
+        return Failure{Error::OpenDecoder, tr("无法打开解码器: %1").arg(errorText(ret))};
     return std::nullopt;
 }
 

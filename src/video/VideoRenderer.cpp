@@ -13,17 +13,22 @@
 #include <QTime>
 #include <QTimer>
 
+#include <QQmlEngine>
+
 #include <cmath>
 
 namespace {
 
-const QString kPlaying = QStringLiteral("播放中");
+// Status texts are kept untranslated and translated when shown, so a
+// language change retranslates the one on screen.
+const char *const kPlaying = QT_TRANSLATE_NOOP("VideoRenderer", "播放中");
 
 } // namespace
 
 VideoRenderer::VideoRenderer(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_status(QStringLiteral("就绪"))
+    , m_status(tr("就绪"))
+    , m_statusSource(QT_TR_NOOP("就绪"))
 {
     setFlag(ItemHasContents, true);
 
@@ -116,13 +121,28 @@ void VideoRenderer::setMaxReconnectAttempts(int attempts)
     VIDEO_LOG() << "[VideoRenderer] 最大重连次数设置为:" << attempts;
 }
 
-void VideoRenderer::setStatus(const QString &text)
+void VideoRenderer::setStatus(const char *source, const QStringList &args)
 {
+    m_statusSource = source;
+    m_statusArgs = args;
+    refreshStatus();
+}
+
+void VideoRenderer::refreshStatus()
+{
+    QString text = tr(m_statusSource);
+    for (const QString &arg : std::as_const(m_statusArgs))
+        text = text.arg(arg);
     if (text == m_status)
         return;
     m_status = text;
     emit statusChanged();
     update();
+}
+
+bool VideoRenderer::showsPlaying() const
+{
+    return qstrcmp(m_statusSource, kPlaying) == 0;
 }
 
 void VideoRenderer::setReconnecting(bool reconnecting)
@@ -210,7 +230,7 @@ void VideoRenderer::paintStatus(QPainter *painter, const QRectF &area, int statu
     if (attempt >= 1) {
         painter->setFont(QFont(QStringLiteral("Arial"), retryPoints));
         painter->drawText(area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom,
-                          QStringLiteral("重试 %1/%2").arg(attempt).arg(m_maxReconnectAttempts));
+                          tr("重试 %1/%2").arg(attempt).arg(m_maxReconnectAttempts));
     }
 }
 
@@ -218,7 +238,7 @@ QString VideoRenderer::overlayKey(const QRectF &area) const
 {
     // Over a playing picture nothing; with no picture and no text nothing.
     const bool overPicture = hasPicture();
-    if ((overPicture && m_status == kPlaying) || (!overPicture && m_status.isEmpty()))
+    if ((overPicture && showsPlaying()) || (!overPicture && m_status.isEmpty()))
         return QString();
     return QStringLiteral("%1|%2|%3|%4x%5|%6")
         .arg(m_status)
@@ -254,9 +274,7 @@ QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QRectF r = boundingRect();
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     // On whole device pixels, so that picture, bars and overlay meet exactly.
-    const QRectF f = !hasPicture()          ? r
-                     : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
-                                                : fittedRect(r, QSizeF(m_currentPlanes.size()));
+    const QRectF f = pictureRect();
     const QRectF t(QPointF(std::round(f.left() * dpr), std::round(f.top() * dpr)) / dpr,
                    QPointF(std::round(f.right() * dpr), std::round(f.bottom() * dpr)) / dpr);
     if (m_currentPlanes.isNull())
@@ -267,9 +285,27 @@ QSGNode *VideoRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     return node;
 }
 
+QRectF VideoRenderer::pictureRect() const
+{
+    const QRectF r = boundingRect();
+    return !hasPicture()              ? r
+           : m_currentPlanes.isNull() ? fittedRect(r, m_currentFrame)
+                                      : fittedRect(r, QSizeF(m_currentPlanes.size()));
+}
+
+void VideoRenderer::refreshPaintedRect()
+{
+    const QRectF rect = pictureRect();
+    if (rect == m_paintedRect)
+        return;
+    m_paintedRect = rect;
+    emit paintedRectChanged();
+}
+
 void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    refreshPaintedRect();
     if (newGeometry.size() != oldGeometry.size())
         updateTargetArea();
 }
@@ -277,10 +313,22 @@ void VideoRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void VideoRenderer::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange) {
         chooseOutput();
+        watchLanguage();
+    }
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         updateTargetArea();
+}
+
+void VideoRenderer::watchLanguage()
+{
+    QQmlEngine *engine = qmlEngine(this);
+    if (m_languageWatched || !engine)
+        return;
+    m_languageWatched = true;
+    // Queued: the new translator is installed by the time it runs.
+    connect(engine, &QQmlEngine::uiLanguageChanged, this, &VideoRenderer::refreshStatus, Qt::QueuedConnection);
 }
 
 void VideoRenderer::chooseOutput()
@@ -356,8 +404,9 @@ bool VideoRenderer::takesPictures() const
 void VideoRenderer::pictureArrived()
 {
     m_health->pictureShown();
+    refreshPaintedRect();
     update();
-    if (m_status != kPlaying) {
+    if (!showsPlaying()) {
         // A new picture during the wait for a retry: the stream is back.
         if (m_reconnectTimer->isActive())
             m_reconnectTimer->stop();
@@ -384,7 +433,7 @@ void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &err
     // Connection trouble is reconnection's business, not an error to show.
     if (error.isEmpty() || FFmpegPlayer::isConnectionProblem(kind))
         return;
-    setStatus(QStringLiteral("错误: ") + shortenError(error));
+    setStatus(QT_TR_NOOP("错误: %1"), {shortenError(error)});
     setState(State::Failed);
     emit errorOccurred(error);
 }
@@ -406,10 +455,11 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
     if (m_isReconnecting)
         return;
     m_wasPlayingBeforeError = false;
-    setStatus(QStringLiteral("已停止"));
+    setStatus(QT_TR_NOOP("已停止"));
     setState(State::Stopped);
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
+    refreshPaintedRect();
     update();
 }
 
@@ -418,12 +468,12 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
 void VideoRenderer::play()
 {
     if (m_source.isEmpty()) {
-        setStatus(QStringLiteral("错误: 未设置视频源"));
-        emit errorOccurred(QStringLiteral("未设置视频源"));
+        setStatus(QT_TR_NOOP("错误: 未设置视频源"));
+        emit errorOccurred(tr("未设置视频源"));
         return;
     }
     if (!m_player) {
-        setStatus(QStringLiteral("错误: 播放器未初始化"));
+        setStatus(QT_TR_NOOP("错误: 播放器未初始化"));
         VIDEO_LOG() << "[VideoRenderer] 播放器为空";
         return;
     }
@@ -441,7 +491,7 @@ void VideoRenderer::play()
         m_reconnectAttempts = 0;
         m_slowRetry = false;
         setReconnecting(false);
-        setStatus(QStringLiteral("错误: ") + why);
+        setStatus(QT_TR_NOOP("错误: %1"), {why});
         setState(State::Failed);
         emit errorOccurred(why);
         return;
@@ -450,7 +500,7 @@ void VideoRenderer::play()
         m_reconnectTimer->stop();
     stopReconnectAttempt();
 
-    setStatus(QStringLiteral("正在连接..."));
+    setStatus(QT_TR_NOOP("正在连接..."));
     m_health->setActive(true);
     VIDEO_LOG() << "[VideoRenderer] 开始播放视频源:" << FfmpegLog::redact(m_source);
     m_wasPlayingBeforeError = true;
@@ -476,14 +526,14 @@ void VideoRenderer::onOpenFinished(quint64 request, bool ok)
         VIDEO_LOG() << "[VideoRenderer] 播放开始成功";
         return;
     }
-    setStatus(QStringLiteral("连接失败"));
+    setStatus(QT_TR_NOOP("连接失败"));
     VIDEO_LOG() << "[VideoRenderer] 播放开始失败";
     setState(m_autoReconnect && m_wasPlayingBeforeError ? State::Reconnecting : State::Failed);
     if (m_autoReconnect && m_wasPlayingBeforeError) {
         m_reconnectAttempts = 1;
         setReconnecting(true);
         VIDEO_LOG() << "[VideoRenderer] 首次连接失败，开始重连，延迟:" << m_reconnectInterval;
-        setStatus(QStringLiteral("连接失败，%1秒后重试...").arg(m_reconnectInterval / 1000));
+        setStatus(QT_TR_NOOP("连接失败，%1秒后重试..."), {QString::number(m_reconnectInterval / 1000)});
         m_reconnectTimer->start(m_reconnectInterval);
     }
 }
@@ -494,7 +544,7 @@ void VideoRenderer::pause()
         return;
     m_player->pause();
     m_health->setActive(false);
-    setStatus(QStringLiteral("已暂停"));
+    setStatus(QT_TR_NOOP("已暂停"));
     setState(State::Paused);
     VIDEO_LOG() << "[VideoRenderer] 视频已暂停";
 }
@@ -516,7 +566,8 @@ void VideoRenderer::stop()
     m_health->setActive(false);
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
-    setStatus(QStringLiteral("已停止"));
+    refreshPaintedRect();
+    setStatus(QT_TR_NOOP("已停止"));
     setState(State::Stopped);
     update();
 }
@@ -564,12 +615,13 @@ void VideoRenderer::onConnectionLost()
 
     m_currentFrame = QImage();
     m_currentPlanes = VideoPlanes();
+    refreshPaintedRect();
     m_lostStream = true;
     update();
     emit connectionLost();
 
     if (!m_autoReconnect) {
-        setStatus(QStringLiteral("连接中断"));
+        setStatus(QT_TR_NOOP("连接中断"));
         setState(State::Failed);
         m_wasPlayingBeforeError = false;
         return;
@@ -581,7 +633,7 @@ void VideoRenderer::onConnectionLost()
     setReconnecting(true);
     const int d = m_reconnectInterval;
     VIDEO_LOG() << "[VideoRenderer] 启动重连定时器，延迟:" << d << "毫秒";
-    setStatus(QStringLiteral("连接中断，%1秒后重连...").arg(d / 1000));
+    setStatus(QT_TR_NOOP("连接中断，%1秒后重连..."), {QString::number(d / 1000)});
     m_reconnectTimer->start(d);
 }
 
@@ -592,7 +644,7 @@ void VideoRenderer::reconnect()
     if (wasWaiting)
         m_reconnectTimer->stop();
     if (m_source.isEmpty()) {
-        setStatus(QStringLiteral("错误: 未设置视频源"));
+        setStatus(QT_TR_NOOP("错误: 未设置视频源"));
         // The pending retry is gone, so reconnection is over: later losses
         // must not be ignored as if it still ran.
         if (wasWaiting) {
@@ -618,7 +670,7 @@ void VideoRenderer::performReconnect()
         return;
     }
     if (!m_player) {
-        setStatus(QStringLiteral("错误: 播放器未初始化"));
+        setStatus(QT_TR_NOOP("错误: 播放器未初始化"));
         setReconnecting(false);
         setState(State::Failed);
         return;
@@ -635,9 +687,10 @@ void VideoRenderer::performReconnect()
     m_reconnectAttempt = attempt;
     attempt->start();
     if (m_slowRetry)
-        setStatus(tr("重连中... (每%1秒一次)").arg(kSlowRetryMs / 1000));
+        setStatus(QT_TR_NOOP("重连中... (每%1秒一次)"), {QString::number(kSlowRetryMs / 1000)});
     else
-        setStatus(QStringLiteral("重连中... (%1/%2)").arg(shownAttempt()).arg(m_maxReconnectAttempts));
+        setStatus(QT_TR_NOOP("重连中... (%1/%2)"),
+                  {QString::number(shownAttempt()), QString::number(m_maxReconnectAttempts)});
     setState(m_slowRetry ? State::RetryingSlowly : State::Reconnecting);
 }
 
@@ -649,7 +702,7 @@ void VideoRenderer::onReconnectSuccess()
     m_reconnectAttempts = 0;
     m_slowRetry = false;
     setReconnecting(false);
-    setStatus(QStringLiteral("重连成功"));
+    setStatus(QT_TR_NOOP("重连成功"));
     setState(State::Playing);
     emitRestoredAfterLoss();
     m_wasPlayingBeforeError = true;
@@ -666,15 +719,14 @@ void VideoRenderer::onReconnectFailed()
     if (m_reconnectAttempts >= m_maxReconnectAttempts) {
         // Said once; the stream may still come back, so the attempts go on
         // at a slow pace until play(), stop() or reconnect().
-        emit errorOccurred(QStringLiteral("重连失败，已达最大重试次数"));
+        emit errorOccurred(tr("重连失败，已达最大重试次数"));
         startSlowRetry();
         return;
     }
     const int d = m_reconnectInterval;
-    setStatus(QStringLiteral("重连失败，%1秒后重试... (%2/%3)")
-                  .arg(d / 1000)
-                  .arg(m_reconnectAttempts)
-                  .arg(m_maxReconnectAttempts));
+    setStatus(QT_TR_NOOP("重连失败，%1秒后重试... (%2/%3)"),
+              {QString::number(d / 1000), QString::number(m_reconnectAttempts),
+               QString::number(m_maxReconnectAttempts)});
     m_reconnectTimer->start(d);
 }
 
@@ -684,7 +736,7 @@ void VideoRenderer::startSlowRetry()
     m_reconnectAttempts = m_maxReconnectAttempts;
     if (!m_isReconnecting)
         setReconnecting(true);
-    setStatus(tr("重连失败，已达最大重试次数，%1秒后再试...").arg(kSlowRetryMs / 1000));
+    setStatus(QT_TR_NOOP("重连失败，已达最大重试次数，%1秒后再试..."), {QString::number(kSlowRetryMs / 1000)});
     setState(State::RetryingSlowly);
     m_reconnectTimer->start(kSlowRetryMs);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 class ReconnectAttempt;
 class StreamHealth;
@@ -37,6 +38,9 @@ class VideoRenderer : public QQuickItem
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
     Q_PROPERTY(StreamHealth *health READ health CONSTANT)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // Where the picture is painted in the item (the whole item without one):
+    // clicks are scaled to it, the bars around it are not the picture.
+    Q_PROPERTY(QRectF paintedRect READ paintedRect NOTIFY paintedRectChanged)
 
 public:
     // What the item is doing, for the interface to decide on; `status` is
@@ -60,6 +64,7 @@ signals:
     void sourceChanged();
     void playingChanged();
     void statusChanged();
+    void paintedRectChanged();
     void autoReconnectChanged();
     void reconnectIntervalChanged();
     void maxReconnectAttemptsChanged();
@@ -78,6 +83,7 @@ public:
     void setSource(const QString &source);
     bool isPlaying() const;
     QString status() const { return m_status; }
+    QRectF paintedRect() const { return m_paintedRect; }
     bool autoReconnect() const { return m_autoReconnect; }
     void setAutoReconnect(bool enabled);
     int reconnectInterval() const { return m_reconnectInterval; }
@@ -133,7 +139,13 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    void setStatus(const QString &text);
+    // `source` untranslated (QT_TR_NOOP), its %1, %2 ... from `args`.
+    void setStatus(const char *source, const QStringList &args = {});
+    void refreshStatus();
+    QRectF pictureRect() const;
+    void refreshPaintedRect();
+    bool showsPlaying() const;
+    void watchLanguage();
     QString overlayKey(const QRectF &area) const;
     QImage overlayImage(const QRectF &area, qreal dpr) const;
     void updateTargetArea();
@@ -157,6 +169,10 @@ private:
     bool m_gpuColourConversion = true;
     QString m_source;
     QString m_status;
+    const char *m_statusSource = nullptr;
+    QStringList m_statusArgs;
+    bool m_languageWatched = false;
+    QRectF m_paintedRect;
     QTimer *m_reconnectTimer = nullptr;
     bool m_autoReconnect = true;
     int m_reconnectInterval = 5000;

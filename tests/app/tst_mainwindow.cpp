@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <csignal>
+
 // The operator's window end to end: the real documents and controller in a
 // real window, the demo pod (podsim) on TCP over loopback and a real UDP
 // MPEG-TS stream. Input goes in as window events; what the pod received is
@@ -43,7 +45,7 @@ private slots:
     void localRecordAndSnapshot();
     void screenshots();
     void podModelGatesTheStrip();
-    void lostLinkIsShown();
+    void silenceAndLossAreShown();
     void newStreamAddressRestartsTheVideo();
     void titleBarTellsTheVersion();
     void settingsFileUnchanged();
@@ -166,7 +168,7 @@ void tst_MainWindow::wheel(int deltaY)
 void tst_MainWindow::saveShot(const QString &name)
 {
     const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default"));
-    const QString dir = QDir::tempPath() + QStringLiteral("/podscope-mainwindow-shots");
+    const QString dir = qEnvironmentVariable("PODSCOPE_SHOTS", QDir::tempPath() + QStringLiteral("/podscope-mainwindow-shots"));
     QDir().mkpath(dir);
     const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, name, backend);
     QVERIFY(m_window->grabWindow().save(path));
@@ -256,15 +258,28 @@ void tst_MainWindow::keysReachThePod()
     QCOMPARE(podCount(onRelease), 1);
 }
 
+// Clicks are scaled to the painted picture (a 16:9 stream in a taller
+// item: bars above and below it); a click on a bar sends nothing.
 void tst_MainWindow::clickPointsThePod()
 {
-    QQuickItem *column = item("contentColumn");
-    QVERIFY(column);
-    // A quarter of the way into the column in each axis: 63.75 of 255.
-    const QPoint at = column->mapToScene(QPointF(column->width() / 4, column->height() / 4)).toPoint();
+    QQuickItem *video = item("videoRenderer");
+    const QRectF picture = video->property("paintedRect").toRectF();
+    QVERIFY2(picture.top() > 10 && picture.height() < video->height(), "the picture has bars above and below");
+    const auto at = [&](qreal x, qreal y) { return video->mapToScene(QPointF(x, y)).toPoint(); };
+    const struct { QPoint point; const char *sent; } clicks[] = {
+        {at(picture.left() + 1, picture.top() + 1), "pointmoveto x=0 y=0"},
+        {at(picture.right() - 1, picture.bottom() - 1), "pointmoveto x=255 y=255"},
+        {at(picture.left() + picture.width() / 4, picture.top() + picture.height() / 4), "pointmoveto x=64 y=64"},
+    };
+    for (const auto &click : clicks) {
+        mark();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, click.point);
+        QVERIFY2(podSaw(QLatin1String(click.sent)), qPrintable(m_current->output().mid(m_mark)));
+    }
     mark();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
-    QVERIFY2(podSaw(QStringLiteral("pointmoveto x=64 y=64")), qPrintable(m_current->output().mid(m_mark)));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at(picture.center().x(), picture.top() / 2));
+    QTest::qWait(500);
+    QCOMPARE(podCount(QStringLiteral("pointmoveto")), 0);
 }
 
 void tst_MainWindow::dragSendsOneCommandPerSector()
@@ -449,19 +464,59 @@ void tst_MainWindow::podModelGatesTheStrip()
     QVERIFY(podSaw(QStringLiteral("setWC type=1")));
 }
 
-void tst_MainWindow::lostLinkIsShown()
+// The pod stopped (SIGSTOP) turns the box amber until it is resumed; the pod
+// gone keeps the box red with the next attempt's time, retried by itself,
+// until the operator disconnects. The times are printed for the note.
+void tst_MainWindow::silenceAndLossAreShown()
 {
     QVERIFY(m_cmain->isConnected());
-    // The pod goes away: the line says so in red, then returns to the video.
+    QQuickItem *label = item("connectionLabel");
+    QTRY_COMPARE(label->property("text").toString(), QStringLiteral("已连接"));
+    QCOMPARE(label->property("color").value<QColor>(), QColor("#3ddc5a"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(m_pod41->processId()), SIGSTOP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("吊舱无响应"), 6000);
+    qInfo("pod silent -> amber mark: %lld ms", qint64(clock.elapsed()));
+    QCOMPARE(label->property("color").value<QColor>(), QColor("#ffb300"));
+    QVERIFY(m_cmain->isConnected());
+    saveShot(QStringLiteral("main-pod-silent"));
+    QCOMPARE(::kill(pid_t(m_pod41->processId()), SIGCONT), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("已连接"), 6000);
+
+    // The pod goes away: the line says so in red, the box stays red.
     m_current = &m_pod;
+    clock.restart();
     m_pod41.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!m_cmain->isConnected(), 5000);
     QQuickItem *line = item("statusLine");
     QTRY_COMPARE(line->property("text").toString(), QStringLiteral("吊舱连接已断开"));
     QCOMPARE(line->property("color").value<QColor>(), QColor("red"));
-    QCOMPARE(item("connectionLabel")->property("text").toString(), QStringLiteral("未连接"));
+    QCOMPARE(m_cmain->property("reconnectDelayMs").toInt(), 1000);
+    const QDateTime next = m_cmain->property("nextReconnectAt").toDateTime();
+    QVERIFY(next.isValid());
+    QCOMPARE(label->property("text").toString(),
+             QStringLiteral("连接已断开，%1 重连").arg(next.toString(QStringLiteral("hh:mm:ss"))));
+    QCOMPARE(label->property("color").value<QColor>(), QColor("#ff5252"));
     QVERIFY(!item("tool_hzh")->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), QStringLiteral("播放中"), 4000);
+    saveShot(QStringLiteral("main-link-lost"));
+    // The first attempt fails on the closed port; the next waits twice as long.
+    QTRY_COMPARE_WITH_TIMEOUT(m_cmain->property("reconnectDelayMs").toInt(), 2000, 5000);
+    qInfo("loss -> first automatic attempt over: %lld ms", qint64(clock.elapsed()));
+    QTest::qWait(2500);
+    QVERIFY(label->property("text").toString().startsWith(QStringLiteral("连接已断开")));
+
+    // The operator's disconnect ends the retries.
+    clickItem(item("podSettingsButton"));
+    clickItem(item("pageButton0"));
+    QTRY_VERIFY(item("tcpConnectButton"));
+    QCOMPARE(item("tcpConnectButton")->property("text").toString(), QStringLiteral("断开"));
+    clickItem(item("tcpConnectButton"));
+    QTRY_COMPARE(label->property("text").toString(), QStringLiteral("未连接"));
+    QVERIFY(!m_cmain->property("nextReconnectAt").toDateTime().isValid());
+    clickItem(item("podSettingsButton"));
+    QTRY_VERIFY(item("videoRenderer")->hasActiveFocus());
 }
 
 void tst_MainWindow::newStreamAddressRestartsTheVideo()

@@ -27,6 +27,26 @@ QtObject {
     function names() { return calls.map(function (c) { return c.name }) }
 
     property bool isConnected: false
+    // The link's state as LinkSession numbers it (0 Disconnected ... 5 Lost).
+    // A test sets linkStateOverride for the states isConnected cannot say.
+    property int linkStateOverride: -1
+    readonly property int linkState: linkStateOverride >= 0 ? linkStateOverride : isConnected ? 3 : 0
+    readonly property bool podAnswering: linkState === 3
+    readonly property bool connecting: linkState === 1
+    property date nextReconnectAt: new Date(NaN)
+    property int reconnectDelayMs: 0
+    property bool telemetryStale: false
+    property int telemetryAge: -1
+    // False: a connect stays under way until the test calls finishConnect().
+    property bool connectAtOnce: true
+    function finishConnect(ok, reason) { linkStateOverride = -1; isConnected = ok; connectFinished(ok, reason) }
+    function startConnect() {
+        if (connectAtOnce)
+            connectFinished(connectResult, "")
+        else
+            linkStateOverride = 1
+        return true
+    }
     property string message: ""
     property string connectionType: ""
     property real yaw: 0
@@ -103,10 +123,11 @@ QtObject {
     onUpgradeMessageChanged: upgradeReportChanged()
 
     function setConnectionType(type) { record("setConnectionType", arguments); connectionType = type }
-    // The attempt starts and, here at once, ends with connectResult.
-    function connectSerial(portName, baudRate) { record("connectSerial", arguments); connectFinished(connectResult, ""); return true }
-    function connectTCP(address, port) { record("connectTCP", arguments); connectFinished(connectResult, ""); return true }
-    function disconnect() { record("disconnect", arguments) }
+    // The attempt starts and, unless connectAtOnce is false, ends at once
+    // with connectResult.
+    function connectSerial(portName, baudRate) { record("connectSerial", arguments); return startConnect() }
+    function connectTCP(address, port) { record("connectTCP", arguments); return startConnect() }
+    function disconnect() { record("disconnect", arguments); if (linkState === 1) linkStateOverride = -1 }
     function getAvailablePorts() { record("getAvailablePorts", arguments); return availablePorts }
     function resetConnection() { record("resetConnection", arguments) }
     function stopMove() { record("stopMove", arguments) }

@@ -21,6 +21,10 @@ TestCase {
         cMain.connectionType = ""
         cMain.versionno = ""
         cMain.connectResult = true
+        cMain.connectAtOnce = true
+        cMain.linkStateOverride = -1
+        cMain.telemetryStale = false
+        cMain.telemetryAge = -1
         cMain.availablePorts = []
         cMain.moveSpeed = 0
         cMain.isTracking = false

@@ -57,6 +57,44 @@ Item {
             verify(!testSupport.fileExists(configFile))
         }
 
+        // The button says "connecting" at once; a second press ends the
+        // attempt; the outcome signal (here late) sets the texts after it.
+        function test_connectUnderWay_data() {
+            return [
+                { tag: "tcp succeeds", button: "tcpConnectButton", call: "connectTCP", cancel: false, ok: true,
+                  says: "TCP 连接成功", after: "断开", type: "TCP" },
+                { tag: "tcp fails", button: "tcpConnectButton", call: "connectTCP", cancel: false, ok: false,
+                  says: "TCP 连接失败: 连接被拒绝", after: "连接", type: "TCP" },
+                { tag: "tcp cancelled", button: "tcpConnectButton", call: "connectTCP", cancel: true,
+                  says: "已取消 TCP 连接", after: "连接", type: "TCP" },
+                { tag: "serial succeeds", button: "serialConnectButton", call: "connectSerial", cancel: false, ok: true,
+                  says: "串口连接成功", after: "断开", type: "Serial" },
+                { tag: "serial cancelled", button: "serialConnectButton", call: "connectSerial", cancel: true,
+                  says: "已取消串口连接", after: "连接", type: "Serial" }
+            ]
+        }
+        function test_connectUnderWay(data) {
+            cMain.availablePorts = ["/dev/ttyUSB0"]
+            if (data.type === "Serial")
+                choose(control("portslist"), 0)
+            cMain.connectAtOnce = false
+            cMain.connectionType = data.type
+            click(data.button)
+            compare(cMain.count(data.call), 1)
+            compare(control(data.button).text, "连接中…")
+            if (data.cancel) {
+                click(data.button)
+                compare(cMain.count("disconnect"), 1)
+                compare(cMain.count(data.call), 1, "the second press starts nothing")
+                // A late failure of the cancelled attempt says nothing more.
+                cMain.finishConnect(false, "")
+            } else {
+                cMain.finishConnect(data.ok, data.ok ? "" : "连接被拒绝")
+            }
+            compare(status().text, data.says)
+            compare(control(data.button).text, data.after)
+        }
+
         function test_tcpFailureStillWrites() {
             cMain.connectResult = false
             control("tcpIpField").text = "127.0.0.1"
@@ -161,7 +199,8 @@ Item {
 
         function test_streamApply_data() {
             return [
-                { tag: "same address", url: "rtsp://192.168.144.25:554/live0", applied: false, says: "播放中" },
+                { tag: "same address restarts", url: "rtsp://192.168.144.25:554/live0", applied: true, written: false,
+                  says: "URL 已更新: rtsp://192.168.144.25:554/live0" },
                 { tag: "new rtsp", url: "rtsp://127.0.0.1:8554/test", applied: true, says: "URL 已更新: rtsp://127.0.0.1:8554/test" },
                 { tag: "udp", url: "udp://127.0.0.1:5600", applied: true, says: "URL 已更新: udp://127.0.0.1:5600" },
                 { tag: "empty", url: "", applied: false, says: "错误: 视频流地址为空" },
@@ -175,8 +214,9 @@ Item {
             compare(status().text, data.says)
             compare(host.urlsApplied, data.applied ? [data.url] : [])
             settle()
-            compare(testSupport.iniValue(configFile, "RTSP/rtspIp"), data.applied ? data.url : undefined)
-            if (!data.applied)
+            var written = data.applied && data.written !== false
+            compare(testSupport.iniValue(configFile, "RTSP/rtspIp"), written ? data.url : undefined)
+            if (!written)
                 verify(!testSupport.fileExists(configFile))
             if (data.says.indexOf("错误") === 0)
                 compare(String(status().color), String(Qt.color("red")))

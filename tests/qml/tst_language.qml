@@ -13,9 +13,10 @@ TestCase {
 
     property var main: null
 
-    // Texts that do not come from the interface's documents: the video
-    // item's and the pod's own (C++), and each language's name in itself.
-    readonly property var notOurs: ["statusLine", "versionLabel"]
+    // Texts that are not the program's: the pod's own version text, and
+    // each language's name in itself. The status line (the video item's
+    // texts from C++) is checked like the rest.
+    readonly property var notOurs: ["versionLabel"]
     readonly property var languageNames: ["中文", "English"]
 
     function init() {

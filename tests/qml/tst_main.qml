@@ -57,6 +57,11 @@ TestCase {
         cMain.moveSpeed = 128
         cMain.zoomint = 0
         cMain.message = ""
+        cMain.linkStateOverride = -1
+        cMain.nextReconnectAt = new Date(NaN)
+        cMain.telemetryStale = false
+        cMain.telemetryAge = -1
+        Qt.uiLanguage = "zh_CN"
     }
 
     function cleanup() {
@@ -120,20 +125,19 @@ TestCase {
     }
 
     function test_picturePoint_data() {
+        var area = { x: 100, y: 20, width: 800, height: 600 }
         return [
-            { tag: "top-left", x: 0, y: 0, px: 0, py: 0 },
-            { tag: "bottom-right", x: 1078, y: 698, px: 255, py: 255 },
-            { tag: "centre", x: 539, y: 349, px: 128, py: 128 },
-            { tag: "beyond top-left", x: -20, y: -3, px: 0, py: 0 },
-            { tag: "beyond bottom-right", x: 1200, y: 900, px: 255, py: 255 }
+            { tag: "top-left", x: 100, y: 20, area: area, p: { x: 0, y: 0 } },
+            { tag: "bottom-right", x: 900, y: 620, area: area, p: { x: 255, y: 255 } },
+            { tag: "centre", x: 500, y: 320, area: area, p: { x: 128, y: 128 } },
+            { tag: "left bar", x: 99, y: 300, area: area, p: null },
+            { tag: "below the picture", x: 500, y: 621, area: area, p: null },
+            { tag: "no picture area", x: 0, y: 0, area: { x: 0, y: 0, width: 0, height: 0 }, p: null }
         ]
     }
 
     function test_picturePoint(data) {
-        var w = createMain("")
-        var p = PictureRules.picturePoint(data.x, data.y, 1078, 698)
-        compare(p.x, data.px)
-        compare(p.y, data.py)
+        compare(PictureRules.picturePoint(data.x, data.y, data.area), data.p)
     }
 
     // The video item's state decides, never its status text; the window's
@@ -189,6 +193,66 @@ TestCase {
             verify(child(always[i]).visible, always[i])
         if (data.tag === "KV41" || data.tag === "KV32")
             testSupport.saveWindow(w.contentItem, "main-strip-" + data.tag)
+    }
+
+    // ------------------------------------------------------- connection box
+
+    // Each link state in its colour and words, in both languages; a loss
+    // names the next automatic attempt's time.
+    function test_connectionBox_data() {
+        var at = new Date(2027, 0, 2, 1, 30, 5)
+        var red = "#ff5252", amber = "#ffb300", green = "#3ddc5a"
+        return [
+            { tag: "closed zh", state: 0, en: false, says: "未连接", colour: red },
+            { tag: "closed en", state: 0, en: true, says: "Disconnected", colour: red },
+            { tag: "connecting zh", state: 1, en: false, says: "连接中…", colour: amber },
+            { tag: "waiting zh", state: 2, en: false, says: "等待吊舱应答", colour: amber },
+            { tag: "waiting en", state: 2, en: true, says: "Waiting for pod", colour: amber },
+            { tag: "answering zh", state: 3, en: false, says: "已连接", colour: green },
+            { tag: "answering en", state: 3, en: true, says: "Connected", colour: green },
+            { tag: "silent zh", state: 4, en: false, says: "吊舱无响应", colour: amber },
+            { tag: "silent en", state: 4, en: true, says: "Pod not responding", colour: amber },
+            { tag: "lost zh", state: 5, en: false, at: at, says: "连接已断开，01:30:05 重连", colour: red },
+            { tag: "lost en", state: 5, en: true, at: at, says: "Link lost, retry at 01:30:05", colour: red }
+        ]
+    }
+    function test_connectionBox(data) {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        cMain.nextReconnectAt = data.at !== undefined ? data.at : new Date(NaN)
+        cMain.linkStateOverride = data.state
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
+        var label = child("connectionLabel")
+        compare(label.text, data.says)
+        compare(String(label.color), String(Qt.color(data.colour)))
+        // A solid backing: the picture does not show through.
+        verify(child("podSettings").color.a > 0.9)
+        waitForRendering(w.contentItem)
+        testSupport.saveWindow(child("podSettings"), "connection-" + data.tag.replace(" ", "-"))
+    }
+
+    function test_staleTelemetry_data() {
+        return [
+            { tag: "fresh", stale: false, age: 0, en: false, grey: false },
+            { tag: "stale zh", stale: true, age: 3, en: false, grey: true, says: "3 秒前" },
+            { tag: "stale en", stale: true, age: 3, en: true, grey: true, says: "3 s ago" },
+            { tag: "never", stale: true, age: -1, en: true, grey: true, says: "no telemetry" }
+        ]
+    }
+    function test_staleTelemetry(data) {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        w.isPodInfoValuesShow = true
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
+        cMain.yaw = 12.5
+        cMain.telemetryAge = data.age
+        cMain.telemetryStale = data.stale
+        var age = child("podInfo_age")
+        compare(age.visible, data.grey)
+        if (data.grey)
+            compare(age.text, data.says)
+        compare(String(child("podInfo_yaw").color), String(Qt.color(data.grey ? "#777777" : "white")))
+        waitForRendering(w.contentItem)
+        testSupport.saveWindow(child("podInfoBox"), "telemetry-" + data.tag.replace(" ", "-"))
+        cMain.yaw = 0
     }
 
     // ----------------------------------------------------------- status line
@@ -273,24 +337,93 @@ TestCase {
 
     // ------------------------------------------------------- clicks and drags
 
+    // Clicks count on the painted picture only, scaled to it: its corners
+    // are 0 and 255, the bars beside or above it send nothing. Two window
+    // sizes, a wide and a narrow picture (the area as the video item would
+    // fit it: centred, aspect kept).
     function test_clickScalesToThePicture_data() {
-        return [
-            { tag: "top-left", fx: 0, fy: 0, x: 0, y: 0, tracking: false, call: "pointmoveto" },
-            { tag: "bottom-right", fx: 1, fy: 1, x: 255, y: 255, tracking: false, call: "pointmoveto" },
-            { tag: "tracking", fx: 0.5, fy: 0.5, x: 128, y: 128, tracking: true, call: "pointtrack" }
+        var rows = []
+        var sizes = [[1080, 720], [1500, 800]]
+        var aspects = [[16, 9], [4, 3]]
+        var points = [
+            { tag: "top-left", fx: 0, fy: 0, call: true, x: 0, y: 0 },
+            { tag: "bottom-right", fx: 1, fy: 1, call: true, x: 255, y: 255 },
+            { tag: "centre tracking", fx: 0.5, fy: 0.5, call: true, x: 128, y: 128, tracking: true },
+            { tag: "bar", bar: true, call: false }
         ]
+        for (var i = 0; i < sizes.length; ++i)
+            for (var j = 0; j < aspects.length; ++j)
+                for (var k = 0; k < points.length; ++k) {
+                    var row = Object.assign({}, points[k])
+                    row.tag = sizes[i].join("x") + " " + aspects[j].join(":") + " " + points[k].tag
+                    row.size = sizes[i]
+                    row.aspect = aspects[j][0] / aspects[j][1]
+                    rows.push(row)
+                }
+        return rows
     }
 
     function test_clickScalesToThePicture(data) {
         var w = playingMain()
+        w.width = data.size[0]
+        w.height = data.size[1]
+        waitForRendering(w.contentItem)
         cMain.isConnected = true
+        cMain.isTracking = data.tracking === true
+        var video = child("videoRenderer")
+        var input = child("pictureInput")
+        var area = Qt.rect(0, 0, video.width, video.height)
+        if (video.width / video.height > data.aspect) {
+            area.width = video.height * data.aspect
+            area.x = (video.width - area.width) / 2
+        } else {
+            area.height = video.width / data.aspect
+            area.y = (video.height - area.height) / 2
+        }
+        input.pictureArea = area
+        var x, y
+        if (data.bar) {
+            // Halfway into the bar beside (or above) the picture.
+            x = area.x > 0 ? area.x / 2 : area.width / 2
+            y = area.y > 0 ? area.y / 2 : area.height / 2
+        } else {
+            x = area.x + Math.min(Math.max(data.fx * area.width, 1), area.width - 1)
+            y = area.y + Math.min(Math.max(data.fy * area.height, 1), area.height - 1)
+        }
+        mouseClick(input, x, y)
+        var call = data.tracking ? "pointtrack" : "pointmoveto"
+        if (!data.call) {
+            compare(cMain.count("pointmoveto") + cMain.count("pointtrack"), 0, cMain.names())
+            return
+        }
+        compare(cMain.count(call), 1, cMain.names())
+        compare(cMain.lastCall(call).args, [data.x, data.y])
+    }
+
+    function test_crosshairAndTrackingMark_data() {
+        return [
+            { tag: "cross, not tracking zh", cross: true, tracking: false, en: false },
+            { tag: "no cross, tracking en", cross: false, tracking: true, en: true, says: "Point tracking: a click tracks" },
+            { tag: "cross, tracking zh", cross: true, tracking: true, en: false, says: "指点跟踪：点击即跟踪" }
+        ]
+    }
+    function test_crosshairAndTrackingMark(data) {
+        var w = playingMain()
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
         cMain.isTracking = data.tracking
-        var column = child("contentColumn")
-        var x = Math.min(column.width - 1, data.fx * column.width)
-        var y = Math.min(column.height - 1, data.fy * column.height)
-        mouseClick(column, x, y)
-        compare(cMain.count(data.call), 1, cMain.names())
-        compare(cMain.lastCall(data.call).args, [data.x, data.y])
+        child("podControlDrawer").memory.showCrosshair = data.cross
+        var cross = child("pictureCrosshair")
+        var video = child("videoRenderer")
+        // Centred on the picture the video item paints.
+        compare(cross.x + cross.width / 2, video.paintedRect.x + video.paintedRect.width / 2)
+        compare(cross.y + cross.height / 2, video.paintedRect.y + video.paintedRect.height / 2)
+        compare(cross.children.length - 2, data.cross ? 2 : 0, "the two strokes")
+        var mark = child("trackingMark")
+        compare(mark.visible, data.tracking)
+        if (data.tracking)
+            compare(mark.children[0].text, data.says)
+        waitForRendering(w.contentItem)
+        testSupport.saveWindow(w.contentItem, "crosshair-" + data.tag.replace(/[ ,]+/g, "-"))
     }
 
     function test_rightClickStopsTrackingOnly() {
