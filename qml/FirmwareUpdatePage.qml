@@ -1,6 +1,7 @@
 import QtQuick
-import QtQuick.Dialogs
+import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.folderlistmodel
 
 // Drawer page 6: the firmware update, online (the controller relays between
 // the pod's bootloader and the upgrade server) and serial (a local file
@@ -204,7 +205,7 @@ Item {
                 Layout.preferredWidth: 80
                 Layout.preferredHeight: 40
                 text: qsTr("打开")
-                onClicked: fileDialog.open()
+                onClicked: fileDialog.openAt(pathField.text)
             }
         }
         RowLayout {
@@ -261,10 +262,125 @@ Item {
     Item { Layout.fillHeight: true }
     }
 
-    FileDialog {
+    // The file chooser, the page's own: a plain background (the style's
+    // dialog draws its background with a layer effect the software renderer
+    // leaves out, so its rows stood on the video), and its folder model
+    // exists only while it is open, so nothing stays behind a closed one.
+    Popup {
         id: fileDialog
-        title: qsTr("选择文件")
-        nameFilters: [qsTr("所有文件 (*.*)"), qsTr("Bin Files (*.Txt)")]
-        onAccepted: pathField.text = firmwareUpdatePage.fileUrlToPath(fileDialog.selectedFile)
+        objectName: "fileDialog"
+        property url folder: "file:///"
+        property url chosen: ""
+        parent: Overlay.overlay
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
+        width: parent ? Math.min(parent.width - 20, 440) : 440
+        height: parent ? Math.min(parent.height - 20, 380) : 380
+        modal: true
+        padding: 8
+
+        function openAt(path) {
+            var dir = String(path).replace(/[^/]*$/, "")
+            var parts = (dir !== "" ? dir : "/").split("/")
+            folder = "file://" + parts.map(encodeURIComponent).join("/")
+            chosen = ""
+            open()
+        }
+        function goUp() {
+            var text = String(folder).replace(/\/$/, "")
+            var up = text.replace(/\/[^/]*$/, "")
+            folder = up.length > "file://".length ? up : "file:///"
+        }
+        function accept() {
+            if (String(chosen) === "")
+                return
+            pathField.text = firmwareUpdatePage.fileUrlToPath(chosen)
+            close()
+        }
+
+        background: Rectangle { color: "#262626"; border.color: "#5A5A5A"; radius: 4 }
+        contentItem: ColumnLayout {
+            spacing: 4
+            Text { text: qsTr("选择文件"); color: "#E0E0E0"; font.pixelSize: 14 }
+            RowLayout {
+                Layout.fillWidth: true
+                DrawerButton {
+                    objectName: "chooserUp"
+                    Layout.preferredWidth: 70
+                    Layout.preferredHeight: 28
+                    text: qsTr("上级目录")
+                    onClicked: fileDialog.goUp()
+                }
+                Text {
+                    objectName: "chooserFolder"
+                    Layout.fillWidth: true
+                    text: decodeURIComponent(String(fileDialog.folder).replace(/^file:\/\//, ""))
+                    color: "#E0E0E0"
+                    font.pixelSize: 12
+                    elide: Text.ElideLeft
+                }
+            }
+            Loader {
+                objectName: "chooserList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                active: fileDialog.visible
+                sourceComponent: ListView {
+                    clip: true
+                    model: FolderListModel {
+                        folder: fileDialog.folder
+                        showDirsFirst: true
+                        showDotAndDotDot: false
+                    }
+                    delegate: Rectangle {
+                        required property string fileName
+                        required property url fileUrl
+                        required property bool fileIsDir
+                        objectName: "entry " + fileName
+                        width: ListView.view.width
+                        height: 24
+                        color: String(fileDialog.chosen) === String(fileUrl) ? "#00AA55" : "transparent"
+                        Text {
+                            anchors.fill: parent
+                            leftPadding: 4
+                            verticalAlignment: Text.AlignVCenter
+                            text: (fileIsDir ? "▸ " : "") + fileName
+                            color: "#E0E0E0"
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                if (fileIsDir)
+                                    fileDialog.folder = fileUrl
+                                else
+                                    fileDialog.chosen = fileUrl
+                            }
+                            onDoubleClicked: if (!fileIsDir) fileDialog.accept()
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                DrawerButton {
+                    objectName: "chooserOpen"
+                    Layout.preferredWidth: 70
+                    Layout.preferredHeight: 28
+                    text: qsTr("打开")
+                    enabled: String(fileDialog.chosen) !== ""
+                    onClicked: fileDialog.accept()
+                }
+                DrawerButton {
+                    objectName: "chooserCancel"
+                    Layout.preferredWidth: 70
+                    Layout.preferredHeight: 28
+                    text: qsTr("取消")
+                    onClicked: fileDialog.close()
+                }
+            }
+        }
     }
 }

@@ -627,12 +627,12 @@ Please note the pod installation orientation.</translation>
         <translation>Select File</translation>
     </message>
     <message>
-        <source>所有文件 (*.*)</source>
-        <translation>All Files (*.*)</translation>
+        <source>上级目录</source>
+        <translation>Up</translation>
     </message>
     <message>
-        <source>Bin Files (*.Txt)</source>
-        <translation>Bin Files (*.Txt)</translation>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -132,9 +132,11 @@ QList<GamepadCommand> GamepadSteering::pressEdges(quint32 before)
 GamepadCommand GamepadSteering::wanted(int channel) const
 {
     if (channel == ZoomChannel)
-        return zoomWanted();
+        return twoWayWanted({GamepadLayout::AxisZoom, GamepadLayout::ButtonZoomIn, GamepadLayout::ButtonZoomOut,
+                             GamepadCommand::ZoomIn, GamepadCommand::ZoomOut, GamepadCommand::ZoomStop});
     if (channel == FocusChannel)
-        return focusWanted();
+        return twoWayWanted({GamepadLayout::AxisFocus, GamepadLayout::ButtonFocusFar, GamepadLayout::ButtonFocusNear,
+                             GamepadCommand::FocusFar, GamepadCommand::FocusNear, GamepadCommand::FocusStop});
     const GamepadShaping::Move move = GamepadShaping::move(strongest(GamepadLayout::AxisYaw),
                                                            strongest(GamepadLayout::AxisPitch), m_moveSpeed);
     if (move.direction == GamepadShaping::Direction::None)
@@ -145,31 +147,18 @@ GamepadCommand GamepadSteering::wanted(int channel) const
     return command;
 }
 
-// An axis deflected wins over a held button; positive zooms in.
-GamepadCommand GamepadSteering::zoomWanted() const
+// Zoom and focus read alike: an axis deflected wins over a held button, and
+// a positive axis goes the `forward` way (zoom in, focus farther).
+GamepadCommand GamepadSteering::twoWayWanted(const TwoWay &way) const
 {
-    const double z = strongest(GamepadLayout::AxisZoom);
+    const double v = strongest(way.axis);
     GamepadCommand command;
-    if (z > 0 || (z == 0 && heldButton(GamepadLayout::ButtonZoomIn)))
-        command.kind = GamepadCommand::ZoomIn;
-    else if (z < 0 || heldButton(GamepadLayout::ButtonZoomOut))
-        command.kind = GamepadCommand::ZoomOut;
+    if (v > 0 || (v == 0 && heldButton(way.forwardButton)))
+        command.kind = way.forward;
+    else if (v < 0 || heldButton(way.backButton))
+        command.kind = way.back;
     else
-        command.kind = GamepadCommand::ZoomStop;
-    return command;
-}
-
-// Positive focuses farther.
-GamepadCommand GamepadSteering::focusWanted() const
-{
-    const double f = strongest(GamepadLayout::AxisFocus);
-    GamepadCommand command;
-    if (f > 0 || (f == 0 && heldButton(GamepadLayout::ButtonFocusFar)))
-        command.kind = GamepadCommand::FocusFar;
-    else if (f < 0 || heldButton(GamepadLayout::ButtonFocusNear))
-        command.kind = GamepadCommand::FocusNear;
-    else
-        command.kind = GamepadCommand::FocusStop;
+        command.kind = way.stop;
     return command;
 }
 

@@ -75,8 +75,17 @@ private:
     QList<GamepadCommand> stopAll(qint64 nowMs);
     QList<GamepadCommand> pressEdges(quint32 before);
     GamepadCommand wanted(int channel) const;
-    GamepadCommand zoomWanted() const;
-    GamepadCommand focusWanted() const;
+    struct TwoWay
+    {
+        int axis;
+        int forwardButton;
+        int backButton;
+        GamepadCommand::Kind forward;
+        GamepadCommand::Kind back;
+        GamepadCommand::Kind stop;
+    };
+
+    GamepadCommand twoWayWanted(const TwoWay &way) const;
     bool heldButton(int function) const;
     double strongest(int axisFunction) const;
     static GamepadCommand rest(int channel);

@@ -199,11 +199,13 @@ void SerialUpdateMachine::handleEotAnswer(char byte)
 }
 
 // After the null header: its ACK, with or without the success line behind
-// it; text before the ACK is kept for the success check.
+// it. A success line ahead of the ACK (or without one) ends the update at
+// once, so the steps are the same whether the ACK came in the same read.
 bool SerialUpdateMachine::stepNullHeaderAck()
 {
     const qsizetype ack = m_buffer.indexOf(YModem::ACK);
-    if (ack < 0) {
+    const qsizetype line = m_buffer.indexOf(QByteArray(SuccessLine));
+    if (ack < 0 || (line >= 0 && line < ack)) {
         checkSuccess();
         return false;
     }

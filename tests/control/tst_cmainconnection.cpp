@@ -67,6 +67,11 @@ struct Pod
         peer = server.nextPendingConnection();
         return peer != nullptr;
     }
+    // Connects `main` to this pod over TCP and takes the connection here.
+    bool connect(CMain &main)
+    {
+        return main.connectTCP(QStringLiteral("127.0.0.1"), port()) && connected(main) && accept();
+    }
     void send(const QByteArray &bytes)
     {
         peer->write(bytes);
@@ -177,9 +182,7 @@ void TestCMainConnection::tcpConnectAndPeerClose()
 
     // The same link object serves the next connection.
     QPointer<ICommunication> before = link(main);
-    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
-    QVERIFY(connected(main));
-    QVERIFY(pod.accept());
+    QVERIFY(pod.connect(main));
     QCOMPARE(link(main), before.data());
     QCOMPARE(types.count(), 1);
 }
@@ -219,9 +222,7 @@ void TestCMainConnection::tcpReplySplitOverReads()
     Pod pod;
     QVERIFY(pod.listen());
     CMain main;
-    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
-    QVERIFY(connected(main));
-    QVERIFY(pod.accept());
+    QVERIFY(pod.connect(main));
     QSignalSpy versions(&main, &CMain::versionChanged);
     QSignalSpy attitude(&main, &CMain::attitudeChanged);
 
@@ -249,9 +250,7 @@ void TestCMainConnection::disconnectGuard()
     Pod pod;
     QVERIFY(pod.listen());
     CMain main;
-    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
-    QVERIFY(connected(main));
-    QVERIFY(pod.accept());
+    QVERIFY(pod.connect(main));
     QSignalSpy changes(&main, &CMain::connectionChanged);
 
     main.disconnect();
@@ -260,9 +259,7 @@ void TestCMainConnection::disconnectGuard()
     QVERIFY(!main.isConnected());
 
     // Reconnected at once: a second disconnect within 100 ms is ignored.
-    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
-    QVERIFY(connected(main));
-    QVERIFY(pod.accept());
+    QVERIFY(pod.connect(main));
     changes.clear();
     QTest::ignoreMessage(QtDebugMsg, "Already disconnecting, skip");
     main.disconnect();
@@ -305,9 +302,7 @@ void TestCMainConnection::resetConnectionAlwaysAnnounces()
     // The fresh link works.
     Pod pod;
     QVERIFY(pod.listen());
-    QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
-    QVERIFY(connected(main));
-    QVERIFY(pod.accept());
+    QVERIFY(pod.connect(main));
     main.resetConnection();
     QVERIFY(!main.isConnected());
     QCOMPARE(changes.last().at(0).toBool(), false);

@@ -78,6 +78,15 @@ QString step(GamepadSteering &machine, const QString &line)
         machine.setLayout(layout);
         return text(machine.tick(now));
     }
+    if (op == QLatin1String("focus")) {
+        // Z focuses; X (4) near and Y (8) far while held.
+        GamepadLayout layout = machine.layout();
+        layout.axisFunction[2] = GamepadLayout::AxisFocus;
+        layout.buttonFunction[2] = GamepadLayout::ButtonFocusNear;
+        layout.buttonFunction[3] = GamepadLayout::ButtonFocusFar;
+        machine.setLayout(layout);
+        return text(machine.tick(now));
+    }
     return QStringLiteral("bad step ") + line;
 }
 
@@ -165,6 +174,10 @@ void TestGamepadSteering::scenario_data()
     row("a zoom axis wins over a held zoom button",
         {"0 f 0 0", "100 f 0 0 0 0 0 32", "200 f 0 0 0 0 -1 32", "300 f 0 0 0 0 0 32"},
         {"-", "zoomIn", "zoomOut", "zoomIn"});
+    row("focus on an axis and on held buttons, the axis winning",
+        {"0 focus", "0 f 0 0", "100 f 0 0 0.5", "200 f 0 0 0", "300 f 0 0 -1", "400 f 0 0 0 0 0 8",
+         "500 f 0 0 -1 0 0 8", "600 f 0 0 0 0 0 4", "700 f 0 0 0 0 0 0"},
+        {"-", "-", "far", "focusStop", "near", "far", "near", "-", "focusStop"});
     row("buttons do nothing during a hold, nor when it ends while held",
         {"0 f 0 0", "100 hold drawer on", "200 f 0 0 0 0 0 1", "300 hold drawer off", "400 f 0 0 0 0 0 0",
          "500 f 0 0 0 0 0 1"},

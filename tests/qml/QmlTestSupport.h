@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE QString readFile(const QString &name) const;
     Q_INVOKABLE bool writeFile(const QString &name, const QString &text) const;
     Q_INVOKABLE bool removeFile(const QString &name) const;
+    // The absolute path of `name` there.
+    Q_INVOKABLE QString filePath(const QString &name) const { return m_workDir.filePath(name); }
     // A key of an INI file read back the way the program's settings read it;
     // undefined when absent.
     Q_INVOKABLE QVariant iniValue(const QString &name, const QString &key) const;

@@ -196,6 +196,29 @@ TestCase {
         compare(cMain.lastCall("firmwarePathFromUrl").args, ["file:///C:/fw.bin"])
     }
 
+    // The page's own file chooser: opens at the typed file's folder, lists
+    // it, takes a click and Open; its folder model goes when it closes.
+    function test_fileChooserPicksAFile() {
+        verify(testSupport.writeFile("chooser fw#1.bin", "x"))
+        child("pathField").text = testSupport.filePath("chooser fw#1.bin")
+        mouseClick(child("openButton"))
+        var dialog = child("fileDialog")
+        tryVerify(function () { return dialog.opened })
+        var list = child("chooserList")
+        var entry = null
+        tryVerify(function () { entry = findChild(list.item, "entry chooser fw#1.bin"); return entry !== null })
+        waitForRendering(page)
+        testSupport.saveWindow(page, "firmwarepage-chooser")
+        mouseClick(entry)
+        mouseClick(child("chooserOpen"))
+        tryVerify(function () { return !dialog.visible })
+        verify(child("pathField").text.startsWith("path of file:///"))
+        // as the folder model gives it: the real rule reads it as ".../chooser fw#1.bin"
+        verify(child("pathField").text.endsWith("/chooser fw%231.bin"), child("pathField").text)
+        compare(list.item, null)
+        testSupport.removeFile("chooser fw#1.bin")
+    }
+
     function test_barFill_data() {
         return [
             { tag: "half", progress: 50, fraction: 0.5 },

@@ -25,6 +25,8 @@ void TestFirmwareFile::pathFromUrl_data()
     QTest::newRow("broken escape stays") << "file:///tmp/100%.bin" << "/tmp/100%.bin";
     QTest::newRow("escape that is no UTF-8 stays") << "file:///tmp/%FF.bin" << "/tmp/%FF.bin";
     QTest::newRow("a letter outside ASCII is no drive") << "file:///é:/fw.bin" << "/é:/fw.bin";
+    QTest::newRow("as the file chooser's folder model gives it") << "file:///tmp/chooser fw%231.bin"
+                                                                 << "/tmp/chooser fw#1.bin";
     QTest::newRow("empty") << "" << "";
 }
 

@@ -25,6 +25,7 @@ private slots:
     void initTestCase();
     void updatesFromThePage();
     void failureShowsItsReason();
+    void chooserAndPageLeaveNothingBehind();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -132,6 +133,60 @@ void TestFirmwarePageSerial::failureShowsItsReason()
     QVERIFY(!item("comupdateButton")->isEnabled());
     click("comResetButton");
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
+}
+
+namespace {
+
+struct Usage
+{
+    int threads = 0;
+    int fds = 0;
+    qint64 rssKiB = 0;
+};
+
+Usage usageNow()
+{
+    Usage u;
+    u.threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    u.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly))
+        u.rssKiB = statm.readAll().split(' ').value(1).toLongLong() * 4;
+    return u;
+}
+
+} // namespace
+
+// The file chooser opened and closed and the page left and rebuilt, 100
+// times: no thread, descriptor or memory stays behind.
+void TestFirmwarePageSerial::chooserAndPageLeaveNothingBehind()
+{
+    const auto cycle = [this] {
+        click("pageButton1");
+        QTRY_VERIFY(!item("openButton"));
+        click("pageButton6");
+        QTRY_VERIFY(item("openButton"));
+        click("openButton");
+        QQuickItem *list = QuickItems::find(m_view->contentItem(), QStringLiteral("chooserList"));
+        QTRY_VERIFY(list && list->property("item").value<QObject *>());
+        QTest::qWait(20); // the folder is read
+        QQuickItem *cancel = QuickItems::find(m_view->contentItem(), QStringLiteral("chooserCancel"));
+        QVERIFY(cancel);
+        QVERIFY(QuickItems::click(m_view.get(), cancel));
+        QTRY_VERIFY(!list->property("item").value<QObject *>());
+    };
+    for (int i = 0; i < 10; ++i)
+        cycle();
+    const Usage before = usageNow();
+    for (int i = 0; i < 100; ++i)
+        cycle();
+    QTest::qWait(200);
+    const Usage after = usageNow();
+    qInfo("100 cycles: threads %d -> %d, fds %d -> %d, RSS %lld -> %lld KiB", before.threads, after.threads,
+          before.fds, after.fds, before.rssKiB, after.rssKiB);
+    QCOMPARE(after.threads, before.threads);
+    QVERIFY2(after.fds <= before.fds, qPrintable(QString::number(after.fds)));
+    QVERIFY2(after.rssKiB - before.rssKiB < 8 * 1024, qPrintable(QString::number(after.rssKiB - before.rssKiB)));
 }
 
 QTEST_MAIN(TestFirmwarePageSerial)

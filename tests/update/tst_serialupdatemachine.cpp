@@ -265,6 +265,10 @@ void TestSerialUpdateMachine::splitsGiveSameSteps_data()
         << QList<QByteArray>{"NEWBOOT", "welcome\r\n" + C, ymodemDesktop};
     QTest::newRow("success line with noise before the ACK")
         << QList<QByteArray>{"NEWBOOT\r\n", "ok\r\nC", Ack + C + Ack + Ack + Ack + Nak + Ack + C + "\r\nflash ok\r\n" + Ack + "...\r\n" + Success};
+    // (found by the fuzzer: fed whole, the ACK behind the line was taken
+    // first and a wait for the line it had already seen was logged)
+    QTest::newRow("success line ahead of the null header's ACK")
+        << QList<QByteArray>{"NEWBOOT\r\n", "ok\r\nC", Ack + C + Ack + Ack + Ack + Nak + Ack + C + Success + Ack};
     QTest::newRow("garbage mid-transfer")
         << QList<QByteArray>{"NEWBOOT", "ok\r\nC", Ack + C + Ack + "?x" + Ack};
     QTest::newRow("NAK for a block") << QList<QByteArray>{"NEWBOOT", "okC", Ack + C + Ack + Nak + Ack};
