@@ -102,6 +102,14 @@ ColumnLayout {
                     page.cMain.moveSpeed = Math.round(value)
             }
         }
+        Text {
+            objectName: "speedValue"
+            Layout.preferredWidth: 30
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: 12
+            color: "white"
+            text: Math.round(speedSlider.value)
+        }
     }
 
     RowLayout {

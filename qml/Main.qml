@@ -278,6 +278,14 @@ ApplicationWindow {
         onPictureTapped: videoRenderer.forceActiveFocus()
     }
 
+    PodStateBar {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 10
+        z: 1
+        cMain: mainWindow.cMain
+    }
+
     ConnectionBox {
         id: podSettings
         anchors.top: parent.top

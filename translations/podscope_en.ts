@@ -867,6 +867,25 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>PodStateBar</name>
+    <message>
+        <source>跟随</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>下视</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>测距 %1 m</source>
+        <translation>Range %1 m</translation>
+    </message>
+</context>
+<context>
     <name>RecordRules</name>
     <message>
         <source>磁盘已满</source>
