@@ -33,13 +33,11 @@ ColumnLayout {
     function changeMode(upright) {
         if (!page.cMain.isConnected)
             return
-        if (upright) {
-            page.dialog.show(qsTr("切换为正置模式，重启后生效，注意吊舱安装方向"))
-            page.cMain.modeUpward()
-        } else {
-            page.dialog.show(qsTr("切换为倒置模式，重启后生效，注意吊舱安装方向"))
-            page.cMain.modeDownward()
-        }
+        var pod = page.cMain
+        if (upright)
+            page.dialog.ask(qsTr("切换为正置模式，重启后生效，注意吊舱安装方向"), function () { pod.modeUpward() })
+        else
+            page.dialog.ask(qsTr("切换为倒置模式，重启后生效，注意吊舱安装方向"), function () { pod.modeDownward() })
     }
 
     Item { Layout.preferredHeight: 30 - page.spacing; Layout.fillWidth: true }
@@ -53,8 +51,10 @@ ColumnLayout {
             Layout.preferredHeight: 40
             text: qsTr("云台重启")
             onClicked: {
-                if (page.cMain.isConnected)
-                    page.cMain.gimbalSetReboot()
+                var pod = page.cMain
+                if (pod.isConnected)
+                    page.dialog.ask(qsTr("云台将重启：重启期间画面与控制中断，吊舱暂不应答。确定重启？"),
+                                    function () { pod.gimbalSetReboot() })
             }
         }
         DrawerButton {
@@ -101,6 +101,14 @@ ColumnLayout {
                 if (!pressed && page.cMain.isConnected)
                     page.cMain.moveSpeed = Math.round(value)
             }
+        }
+        Text {
+            objectName: "speedValue"
+            Layout.preferredWidth: 30
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: 12
+            color: "white"
+            text: Math.round(speedSlider.value)
         }
     }
 

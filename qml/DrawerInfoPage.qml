@@ -26,8 +26,6 @@ ColumnLayout {
     // What the serial list offers when the machine has no serial port; the
     // list is refilled in the language of the moment each time it opens.
     readonly property string noPortText: qsTr("无可用端口")
-    // The list holds real port names (it was opened and found some).
-    property bool hasPorts: false
     // "TCP" or "Serial" while a connect started here awaits its outcome.
     property string pendingLink: ""
 
@@ -118,13 +116,7 @@ ColumnLayout {
         var entries = []
         for (var i = 0; names && i < names.length; ++i)
             entries.push(String(names[i]))
-        hasPorts = entries.length > 0
-        if (!hasPorts)
-            entries = [noPortText]
-        var previous = portslist.currentText
-        portslist.model = entries
-        var kept = entries.indexOf(previous)
-        portslist.currentIndex = kept >= 0 ? kept : 0
+        portslist.refill(entries)
     }
 
     function toggleSerial() {
@@ -143,8 +135,8 @@ ColumnLayout {
             page.settingsFile.write("COM", "baudRate", baud)
             page.settingsFile.oldBaudRate = baud
         }
-        var portName = portslist.currentText
-        if (portName === "" || !hasPorts) {
+        var portName = portslist.portName
+        if (portName === "") {
             page.statusLine.post(qsTr("错误: 没有选择有效的串口"), "red")
             return
         }
@@ -257,25 +249,14 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
         DrawerLabel { text: qsTr("COM") }
-        DrawerList {
+        PortList {
             id: portslist
             objectName: "portslist"
             Layout.preferredWidth: 120
             Layout.preferredHeight: 20
             implicitHeight: 20
+            noPortText: page.noPortText
             // Filled from the controller each time the list opens.
-            model: []
-            labels: []
-            displayText: currentText
-            delegate: ItemDelegate {
-                required property int index
-                required property var modelData
-                width: ListView.view.width
-                height: 28
-                text: modelData
-                font.pixelSize: 12
-                highlighted: ListView.isCurrentItem
-            }
             popup.onAboutToShow: page.refillPorts()
         }
         DrawerLabel { labelWidth: 45; text: qsTr("波特率") }

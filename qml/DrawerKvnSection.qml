@@ -26,8 +26,9 @@ ColumnLayout {
             section.dialog.show(qsTr("请输入或选择正确的IP地址，网关，码率，分辨率和编码方式"))
             return
         }
-        section.dialog.show(qsTr("重启后生效"))
-        section.cMain.setKVN(list)
+        var pod = section.cMain
+        section.dialog.ask(qsTr("视频编码器将改用新的网络设置 (IP %1)，重启后生效；之后须用新地址连接。确定？")
+                           .arg(ipField.text.trim()), function () { pod.setKVN(list) })
     }
 
     RowLayout {

@@ -48,7 +48,7 @@ Item {
     }
 
     function startSerial() {
-        var port = updateportslist.displayText
+        var port = updateportslist.portName
         var baud = baudField.text
         var path = pathField.text
         if (port === "" || baud === "" || path === "")
@@ -212,15 +212,15 @@ Item {
             Layout.fillWidth: true
             spacing: 2
             DrawerLabel { text: qsTr("COM") }
-            DrawerList {
+            PortList {
                 id: updateportslist
                 objectName: "updateportslist"
                 Layout.preferredWidth: 80
                 Layout.preferredHeight: 20
                 implicitHeight: 20
+                noPortText: qsTr("无可用端口")
                 // Filled from the controller each time the list opens.
-                labels: []
-                popup.onAboutToShow: labels = firmwareUpdatePage.portNames()
+                popup.onAboutToShow: refill(firmwareUpdatePage.portNames())
             }
             DrawerLabel { labelWidth: 45; text: qsTr("波特率") }
             DrawerField {

@@ -139,6 +139,12 @@ ApplicationWindow {
         videoRenderer.play()
     }
 
+    SteeringKeys {
+        id: steeringKeys
+        cMain: mainWindow.cMain
+        zoomspeed: mainWindow.zoomspeed
+    }
+
     Timer {
         id: reconnectTimer
         interval: 100
@@ -228,31 +234,12 @@ ApplicationWindow {
             }
 
             Keys.onPressed: function (event) {
-                if (event.isAutoRepeat)
-                    return
-                var pod = mainWindow.cMain
-                switch (event.key) {
-                case Qt.Key_W: pod.moveUp(pod.moveSpeed); break
-                case Qt.Key_S: pod.moveDown(pod.moveSpeed); break
-                case Qt.Key_A: pod.moveLeft(pod.moveSpeed); break
-                case Qt.Key_D: pod.moveRight(pod.moveSpeed); break
-                case Qt.Key_Q: pod.zoomOut(mainWindow.zoomspeed); break
-                case Qt.Key_E: pod.zoomIn(mainWindow.zoomspeed); break
-                default: return
-                }
-                event.accepted = true
+                if (!event.isAutoRepeat && steeringKeys.press(event.key))
+                    event.accepted = true
             }
             Keys.onReleased: function (event) {
-                if (event.isAutoRepeat)
-                    return
-                switch (event.key) {
-                case Qt.Key_W: case Qt.Key_S: case Qt.Key_A: case Qt.Key_D:
-                    mainWindow.cMain.stopMove(); break
-                case Qt.Key_Q: case Qt.Key_E:
-                    mainWindow.cMain.zoomStop(); break
-                default: return
-                }
-                event.accepted = true
+                if (!event.isAutoRepeat && steeringKeys.release(event.key))
+                    event.accepted = true
             }
         }
 
@@ -289,6 +276,14 @@ ApplicationWindow {
                              videoRenderer.y + videoRenderer.paintedRect.y,
                              videoRenderer.paintedRect.width, videoRenderer.paintedRect.height)
         onPictureTapped: videoRenderer.forceActiveFocus()
+    }
+
+    PodStateBar {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 10
+        z: 1
+        cMain: mainWindow.cMain
     }
 
     ConnectionBox {

@@ -73,6 +73,14 @@ Rectangle {
     }
 
     // One menu entry: the call, its message in the colour shown, the menu closed.
+    // The pod's zoom factor ("2.5x", "30x"); before the pod reports one,
+    // its zoom step; "X–" while it has reported neither.
+    function zoomLabel(factor, step) {
+        if (factor > 0)
+            return (factor < 10 ? factor.toFixed(1) : Math.round(factor)) + "x"
+        return step > 0 ? "X" + Math.round(step) : "X–"
+    }
+
     function menuAction(menu, call, message) {
         if (!strip.cMain.isConnected)
             return
@@ -210,10 +218,15 @@ Rectangle {
             Text {
                 objectName: "zoomText"
                 anchors.centerIn: parent
+                width: parent.width - 6
+                horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 16
                 font.bold: true
+                // Shrinks to the badge rather than overflow it.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
                 color: "#FFFFFF"
-                text: "X" + Math.round(strip.cMain.zoomint)
+                text: strip.zoomLabel(strip.cMain.zoom, strip.cMain.zoomint)
             }
             QuickMenu {
                 id: zoomMenu

@@ -103,12 +103,24 @@ Please note the pod installation orientation.</translation>
         <source>语言选择</source>
         <translation>Language</translation>
     </message>
+    <message>
+        <source>云台将重启：重启期间画面与控制中断，吊舱暂不应答。确定重启？</source>
+        <translation>The gimbal will restart: picture and control stop meanwhile and the pod does not answer. Restart it?</translation>
+    </message>
 </context>
 <context>
     <name>DrawerDialog</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>
@@ -352,10 +364,6 @@ Please note the pod installation orientation.</translation>
         <translation>Please input or choose correct IP,GateWay,BitRate,Resolution and EncodeType</translation>
     </message>
     <message>
-        <source>重启后生效</source>
-        <translation>Requires a restart to take effect.</translation>
-    </message>
-    <message>
         <source>IP</source>
         <translation>IP</translation>
     </message>
@@ -382,6 +390,10 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>设置</source>
         <translation>Set</translation>
+    </message>
+    <message>
+        <source>视频编码器将改用新的网络设置 (IP %1)，重启后生效；之后须用新地址连接。确定？</source>
+        <translation>The video encoder takes the new network settings (IP %1) after a restart; connect to the new address then. Apply them?</translation>
     </message>
 </context>
 <context>
@@ -864,6 +876,25 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>指点跟踪：点击即跟踪</source>
         <translation>Point tracking: a click tracks</translation>
+    </message>
+</context>
+<context>
+    <name>PodStateBar</name>
+    <message>
+        <source>跟随</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>下视</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>测距 %1 m</source>
+        <translation>Range %1 m</translation>
     </message>
 </context>
 <context>

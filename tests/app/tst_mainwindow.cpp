@@ -250,6 +250,13 @@ void tst_MainWindow::keysReachThePod()
         QKeyEvent repeatRelease(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
         QGuiApplication::sendEvent(m_window, &repeatRelease);
     }
+    // Under load the repeat can come as a real release and press, close
+    // together: that sends nothing either.
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(20);
+        QTest::keyRelease(m_window, Qt::Key(key));
+        QTest::keyPress(m_window, Qt::Key(key));
+    }
     QTest::qWait(100);
     QTest::keyRelease(m_window, Qt::Key(key));
     QVERIFY2(podSaw(onRelease), qPrintable(m_current->output().mid(m_mark)));

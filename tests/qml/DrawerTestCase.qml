@@ -95,8 +95,10 @@ TestCase {
     }
 
     // Opens a list and clicks its entry `index`, as an operator does.
+    // (On the arrow: a list the operator can type into takes a click on
+    // its text as the start of typing.)
     function choose(list, index) {
-        mouseClick(list)
+        mouseClick(list, list.width - 5, list.height / 2)
         tryVerify(function () { return list.popup.opened }, 2000, "the list opens")
         var view = list.popup.contentItem
         view.positionViewAtIndex(index, ListView.Contain)

@@ -236,7 +236,7 @@ Item {
         function test_serialNoPorts(data) {
             host.oldLanguageIndex = data.language
             var list = control("portslist")
-            mouseClick(list)
+            mouseClick(list, list.width - 5, list.height / 2)
             tryVerify(function () { return list.popup.opened })
             compare(list.count, 1)
             compare(list.currentText, data.entry)
@@ -261,12 +261,32 @@ Item {
             compare(list.count, 3)
             compare(list.currentText, "/dev/ttyUSB3")
             cMain.availablePorts = []
-            mouseClick(list)
+            mouseClick(list, list.width - 5, list.height / 2)
             tryVerify(function () { return list.popup.opened })
             compare(cMain.count("getAvailablePorts"), 3)
             compare(list.count, 1)
             compare(list.currentText, "无可用端口")
             keyClick(Qt.Key_Escape)
+        }
+
+        // A port the system does not list (a pty, a symlink) can be typed;
+        // it is kept when the list is opened again without it.
+        function test_serialTypedPath() {
+            cMain.availablePorts = ["/dev/ttyUSB0"]
+            var list = control("portslist")
+            var field = findChild(list, "portslistText")
+            verify(field !== null)
+            mouseClick(field)
+            field.clear()
+            field.insert(0, "/tmp/pty-a")
+            compare(list.portName, "/tmp/pty-a")
+            mouseClick(list, list.width - 5, list.height / 2)
+            tryVerify(function () { return list.popup.opened })
+            keyClick(Qt.Key_Escape)
+            compare(list.portName, "/tmp/pty-a")
+            cMain.clear()
+            click("serialConnectButton")
+            compare(cMain.lastCall("connectSerial").args[0], "/tmp/pty-a")
         }
 
         function test_serialConnect() {

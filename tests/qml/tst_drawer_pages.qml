@@ -77,7 +77,7 @@ Item {
             tryVerify(function () { return dialog.opened })
             compare(control("customDialogMessage").text, "测试消息")
             compare(dialog.width, 300)
-            compare(dialog.height, 150)
+            compare(dialog.height, 160)
             mouseClick(control("customDialogButton"))
             tryVerify(function () { return !dialog.visible })
             dialog.show()
@@ -125,6 +125,15 @@ Item {
             compare(host.isPodInfoValuesShow, false)
             connectPod("KV32")
             click("rebootButton")
+            tryVerify(function () { return drawer.customDialog.opened })
+            compare(cMain.count("gimbalSetReboot"), 0, "asked first")
+            mouseClick(control("customDialogCancel"))
+            tryVerify(function () { return !drawer.customDialog.visible })
+            compare(cMain.count("gimbalSetReboot"), 0)
+            click("rebootButton")
+            tryVerify(function () { return drawer.customDialog.opened })
+            verify(control("customDialogMessage").text.indexOf("云台将重启") === 0)
+            mouseClick(control("customDialogButton"))
             compare(cMain.count("gimbalSetReboot"), 1)
         }
 
@@ -141,10 +150,11 @@ Item {
             connectPod("KVN")
             showPage(1)
             click(data.button)
-            compare(cMain.count(data.call), 1)
             tryVerify(function () { return drawer.customDialog.opened })
             compare(control("customDialogMessage").text, data.says)
-            drawer.customDialog.close()
+            compare(cMain.count(data.call), 0, "asked first")
+            mouseClick(control("customDialogButton"))
+            compare(cMain.count(data.call), 1)
         }
 
         function test_speedSlider() {
@@ -405,8 +415,11 @@ Item {
                 compare(cMain.count("setKVN"), 0)
                 compare(control("customDialogMessage").text, "请输入或选择正确的IP地址，网关，码率，分辨率和编码方式")
             } else {
+                compare(cMain.count("setKVN"), 0, "asked first")
+                compare(control("customDialogMessage").text,
+                        "视频编码器将改用新的网络设置 (IP " + data.ip.trim() + ")，重启后生效；之后须用新地址连接。确定？")
+                mouseClick(control("customDialogButton"))
                 compare(cMain.lastCall("setKVN").args, [data.sent])
-                compare(control("customDialogMessage").text, "重启后生效")
             }
             drawer.customDialog.close()
         }
@@ -420,9 +433,9 @@ Item {
             choose(control("kvnEncodeList"), 1)
             cMain.kvnBitRateIndex = 0
             click("kvnSetButton")
-            compare(cMain.lastCall("setKVN").args, [[10, 0, 0, 2, 4, 2, 2, 10, 0, 0, 1]])
             tryVerify(function () { return drawer.customDialog.opened })
-            drawer.customDialog.close()
+            mouseClick(control("customDialogButton"))
+            compare(cMain.lastCall("setKVN").args, [[10, 0, 0, 2, 4, 2, 2, 10, 0, 0, 1]])
             tryVerify(function () { return !drawer.customDialog.visible })
             click("kvnQueryButton")
             compare(cMain.count("queryKVN"), 1)

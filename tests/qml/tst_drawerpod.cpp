@@ -101,10 +101,11 @@ void tst_DrawerPod::connectsAndCommandsThePod()
     QCOMPARE(item("kvnIpField")->property("text").toString(), m_cmain->property("kvnIPAddress").toString());
     // The controller writes the parts with leading zeros; they are sent
     // back as plain numbers.
+    // Asked first; sent on the confirm button.
     click("kvnSetButton");
-    QVERIFY(m_pod.waitForOutput(QStringLiteral("setKVN ip=192.168.1.10 bitrate=1 resolution=1 encode=1 gateway=192.168.1.1")));
     QTRY_VERIFY(item("customDialogButton")->isVisible());
     click("customDialogButton");
+    QVERIFY(m_pod.waitForOutput(QStringLiteral("setKVN ip=192.168.1.10 bitrate=1 resolution=1 encode=1 gateway=192.168.1.1")));
     QTRY_VERIFY(!item("customDialogButton")->isVisible());
 
     // Page 1: the yaw limit of a KVN pod, as the pod receives it.

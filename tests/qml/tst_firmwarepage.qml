@@ -148,13 +148,20 @@ TestCase {
         compare(page.updateType, 0)
     }
 
-    function test_serialWithoutPortsPassesTheEntryAsItIs() {
+    // The no-port entry is no port name; a typed path is one.
+    function test_serialPortEntryOrTypedPath() {
         cMain.availablePorts = []
         compare(choosePort(), "无可用端口")
         child("pathField").text = "/tmp/fw.bin"
         child("baudField").text = "9600"
         mouseClick(child("comupdateButton"))
-        compare(cMain.lastCall("updateFirmwareByCom").args, ["无可用端口", 9600, "/tmp/fw.bin"])
+        compare(cMain.count("updateFirmwareByCom"), 0)
+        var field = findChild(child("updateportslist"), "updateportslistText")
+        mouseClick(field)
+        field.clear()
+        field.insert(0, "/tmp/pty-b")
+        mouseClick(child("comupdateButton"))
+        compare(cMain.lastCall("updateFirmwareByCom").args, ["/tmp/pty-b", 9600, "/tmp/fw.bin"])
     }
 
     function test_baudFieldTakesOnlyTheRange() {

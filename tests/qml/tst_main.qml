@@ -335,6 +335,48 @@ TestCase {
         compare(cMain.count("zoomIn"), 3)
     }
 
+    // ------------------------------------------------------------ held keys
+
+    // A release and a press of the same key within the gap are auto-repeat:
+    // one move and one stop; a press after the gap is a new move.
+    function test_keyHeldIsOneMove_data() {
+        return [
+            { tag: "W repeat as release and press", key: Qt.Key_W, gap: 10, move: "moveUp", stop: "stopMove", moves: 1 },
+            { tag: "E repeat as release and press", key: Qt.Key_E, gap: 10, move: "zoomIn", stop: "zoomStop", moves: 1 },
+            { tag: "W pressed again after the gap", key: Qt.Key_W, gap: 150, move: "moveUp", stop: "stopMove", moves: 2 }
+        ]
+    }
+    function test_keyHeldIsOneMove(data) {
+        var w = playingMain()
+        var video = child("videoRenderer")
+        video.forceActiveFocus()
+        compare(findChild(w, "keyReleaseTimer").interval, 50)
+        cMain.clear()
+        keyPress(data.key)
+        keyRelease(data.key)
+        wait(data.gap)
+        keyPress(data.key)
+        compare(cMain.count(data.move), data.moves)
+        compare(cMain.count(data.stop), data.moves - 1)
+        keyRelease(data.key)
+        compare(cMain.count(data.stop), data.moves - 1, "the stop waits out the gap")
+        tryVerify(function () { return cMain.count(data.stop) === data.moves }, 500)
+        compare(cMain.count(data.move), data.moves)
+    }
+
+    // Another key's press ends a release still waiting at once.
+    function test_otherKeyEndsTheWait() {
+        var w = playingMain()
+        child("videoRenderer").forceActiveFocus()
+        cMain.clear()
+        keyPress(Qt.Key_W)
+        keyRelease(Qt.Key_W)
+        keyPress(Qt.Key_A)
+        compare(cMain.names(), ["moveUp", "stopMove", "moveLeft"])
+        keyRelease(Qt.Key_A)
+        tryVerify(function () { return cMain.count("stopMove") === 2 }, 500)
+    }
+
     // ------------------------------------------------------- clicks and drags
 
     // Clicks count on the painted picture only, scaled to it: its corners
@@ -639,16 +681,68 @@ TestCase {
 
     function test_zoomText_data() {
         return [
-            { tag: "2.6", zoom: 2.6, text: "X3" },
-            { tag: "2.4", zoom: 2.4, text: "X2" },
-            { tag: "30", zoom: 30, text: "X30" }
+            { tag: "nothing yet", zoom: 0, step: 0, text: "X–" },
+            { tag: "step only", zoom: 0, step: 2.6, text: "X3" },
+            { tag: "factor 2.5", zoom: 2.5, step: 3, text: "2.5x" },
+            { tag: "factor 30", zoom: 30, step: 29, text: "30x" },
+            { tag: "factor 120", zoom: 120, step: 29, text: "120x" }
         ]
     }
 
     function test_zoomText(data) {
         var w = createMain("")
-        cMain.zoomint = data.zoom
-        compare(child("zoomText").text, data.text)
+        cMain.zoom = data.zoom
+        cMain.zoomint = data.step
+        var badge = child("zoomText")
+        compare(badge.text, data.text)
+        // Never wider than the strip's button.
+        verify(badge.contentWidth <= child("tool_zoom").width, badge.contentWidth)
+        cMain.zoom = 0
+    }
+
+    // The pod's own state at the top left: REC with its time from the pod's
+    // flag, the work mode in the interface's language, the range when valid.
+    function test_podState_data() {
+        return [
+            { tag: "recording zh", recording: true, mode: "Lock", range: 523.4, en: false,
+              rec: "● REC 00:0", modeText: "锁定", rangeText: "测距 523.4 m" },
+            { tag: "idle en", recording: false, mode: "Follow", range: 0, en: true, modeText: "Follow" },
+            { tag: "down en", recording: true, mode: "Down", range: 12, en: true,
+              rec: "● REC 00:0", modeText: "Down", rangeText: "Range 12.0 m" }
+        ]
+    }
+    function test_podState(data) {
+        var w = createMain("[RTSP]\nrtspIp=rtsp://127.0.0.1:1/live0\n")
+        Qt.uiLanguage = data.en ? "en" : "zh_CN"
+        cMain.isConnected = true
+        cMain.workMode = data.mode
+        cMain.laserdistance = data.range
+        cMain.recording = data.recording
+        var rec = child("podRecText")
+        compare(rec.parent.visible, data.recording)
+        if (data.recording) {
+            verify(rec.text.indexOf(data.rec) === 0, rec.text)
+            compare(findChild(w, "podRecordTimer").interval, 1000)
+            tryVerify(function () { return /00:0[1-9]$/.test(rec.text) }, 3000, rec.text)
+        }
+        compare(child("podModeText").text, data.modeText)
+        compare(child("podRangeText").parent.visible, data.range > 0)
+        if (data.range > 0)
+            compare(child("podRangeText").text, data.rangeText)
+        testSupport.saveWindow(w.contentItem, "podstate-" + data.tag.replace(" ", "-"))
+        cMain.recording = false
+        cMain.workMode = ""
+        cMain.laserdistance = 0
+    }
+
+    function test_speedValueBesideItsSlider() {
+        var w = createMain("")
+        cMain.moveSpeed = 77
+        var drawer = child("podControlDrawer")
+        drawer.visible = true
+        drawer.currentPage = 1
+        tryVerify(function () { return findChild(w, "speedValue") !== null })
+        compare(findChild(w, "speedValue").text, "77")
     }
 
     function test_manualFocusBox() {

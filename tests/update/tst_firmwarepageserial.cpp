@@ -91,15 +91,14 @@ bool TestFirmwarePageSerial::startSim(const QStringList &extra)
                         QStringLiteral("ready on"));
 }
 
-// A pty is not among the system's serial ports: the test puts it in the
-// list as if the operator had picked it.
+// A pty is not among the system's serial ports: its path is typed into
+// the list, as the operator does.
 void TestFirmwarePageSerial::startFromThePage()
 {
     QVERIFY(item("pathField")->setProperty("text", m_imagePath));
     QQuickItem *ports = item("updateportslist");
-    QVERIFY(ports->setProperty("labels", QStringList{m_pair.endA()}));
-    QVERIFY(ports->setProperty("currentIndex", 0));
-    QCOMPARE(ports->property("displayText").toString(), m_pair.endA());
+    QVERIFY(ports->setProperty("editText", m_pair.endA()));
+    QCOMPARE(ports->property("portName").toString(), m_pair.endA());
     click("comupdateButton");
     QTRY_VERIFY(!item("comupdateButton")->isEnabled());
 }
