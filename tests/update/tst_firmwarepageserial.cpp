@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "ProcessUsage.h"
 #include "QuickItems.h"
 #include "SimProcess.h"
 #include "SocatPair.h"
@@ -134,28 +135,6 @@ void TestFirmwarePageSerial::failureShowsItsReason()
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
 }
 
-namespace {
-
-struct Usage
-{
-    int threads = 0;
-    int fds = 0;
-    qint64 rssKiB = 0;
-};
-
-Usage usageNow()
-{
-    Usage u;
-    u.threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-    u.fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly))
-        u.rssKiB = statm.readAll().split(' ').value(1).toLongLong() * 4;
-    return u;
-}
-
-} // namespace
-
 // The file chooser opened and closed and the page left and rebuilt, 100
 // times: no thread, descriptor or memory stays behind.
 void TestFirmwarePageSerial::chooserAndPageLeaveNothingBehind()
@@ -176,16 +155,14 @@ void TestFirmwarePageSerial::chooserAndPageLeaveNothingBehind()
     };
     for (int i = 0; i < 10; ++i)
         cycle();
-    const Usage before = usageNow();
+    const ProcessUsage before = ProcessUsage::now();
     for (int i = 0; i < 100; ++i)
         cycle();
     QTest::qWait(200);
-    const Usage after = usageNow();
-    qInfo("100 cycles: threads %d -> %d, fds %d -> %d, RSS %lld -> %lld KiB", before.threads, after.threads,
-          before.fds, after.fds, before.rssKiB, after.rssKiB);
-    QCOMPARE(after.threads, before.threads);
-    QVERIFY2(after.fds <= before.fds, qPrintable(QString::number(after.fds)));
-    QVERIFY2(after.rssKiB - before.rssKiB < 8 * 1024, qPrintable(QString::number(after.rssKiB - before.rssKiB)));
+    const ProcessUsage after = ProcessUsage::now();
+    const QByteArray figures = ProcessUsage::change(before, after);
+    qInfo("100 cycles: %s", figures.constData());
+    QVERIFY2(ProcessUsage::flat(before, after, 8 * 1024), figures.constData());
 }
 
 QTEST_MAIN(TestFirmwarePageSerial)
