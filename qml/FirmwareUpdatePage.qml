@@ -14,6 +14,7 @@ Item {
 
     required property var cMain
     required property DrawerMemory memory
+    required property var dialog
     readonly property int updateType: memory ? memory.updateType : 0
     // The controller's last message since each kind was started.
     property string onlineMessage: ""
@@ -41,9 +42,16 @@ Item {
         return entries.length > 0 ? entries : [qsTr("无可用端口")]
     }
 
+    // Asks first: the update closes the pod link (the controller opens it
+    // again when the update ends).
+    function askOnline() {
+        var page = firmwareUpdatePage
+        page.dialog.ask(qsTr("升级将关闭与吊舱的连接，升级结束后自动重新连接。确定升级？"),
+                        function () { page.startOnline() })
+    }
+
     function startOnline() {
-        if (firmwareUpdatePage.cMain.isConnected)
-            firmwareUpdatePage.cMain.disconnect()
+        firmwareUpdatePage.cMain.closeLinkForUpdate()
         upgradeDelayTimer.start()
     }
 
@@ -168,7 +176,7 @@ Item {
                 Layout.preferredWidth: 85
                 Layout.preferredHeight: 40
                 text: qsTr("升级")
-                onClicked: firmwareUpdatePage.startOnline()
+                onClicked: firmwareUpdatePage.askOnline()
             }
             DrawerButton {
                 id: completeButton

@@ -646,6 +646,10 @@ Please note the pod installation orientation.</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>升级将关闭与吊舱的连接，升级结束后自动重新连接。确定升级？</source>
+        <translation>The update closes the connection to the pod; it reconnects when the update ends. Update now?</translation>
+    </message>
 </context>
 <context>
     <name>FrozenWarning</name>

@@ -203,6 +203,7 @@ QtObject {
     // The online firmware update.
     function beginUpdate() { record("beginUpdate", arguments) }
     function completeUpdate() { record("completeUpdate", arguments) }
+    function closeLinkForUpdate() { record("closeLinkForUpdate", arguments) }
     // The real controller's rule is tested in C++; here the page's call is seen.
     function firmwarePathFromUrl(url) { record("firmwarePathFromUrl", arguments); return "path of " + url }
 }

@@ -14,6 +14,7 @@ Item {
         id: stage
         anchors.fill: parent
         color: "#303030" // the drawer's dark ground, for the pictures
+        DrawerDialog { id: testDialog; parent: stage }
     }
 
 TestCase {
@@ -26,7 +27,10 @@ TestCase {
 
     Component {
         id: pageComponent
-        FirmwareUpdatePage { width: 600; height: 500; cMain: testCase.controller; memory: DrawerMemory {} }
+        FirmwareUpdatePage {
+            width: 600; height: 500; cMain: testCase.controller; dialog: testDialog
+            memory: DrawerMemory {}
+        }
     }
     // What the drawer keeps across page changes.
     Component {
@@ -38,6 +42,7 @@ TestCase {
 
     function init() {
         Qt.uiLanguage = "zh_CN"
+        testDialog.close()
         cMain.clear()
         cMain.isConnected = false
         cMain.upgradeProgress = 0
@@ -58,6 +63,17 @@ TestCase {
     }
     function fill(barName) { return findChild(child(barName), "fill").width }
 
+    // The update button asks first; the confirm button starts it. Returns
+    // when it was confirmed.
+    function startOnline() {
+        mouseClick(child("updateButton"))
+        tryVerify(function () { return testDialog.opened })
+        mouseClick(findChild(testDialog.contentItem, "customDialogButton"))
+        var confirmed = Date.now()
+        tryVerify(function () { return !testDialog.visible })
+        return confirmed
+    }
+
     function choosePort() {
         var list = child("updateportslist")
         list.popup.open()
@@ -65,14 +81,30 @@ TestCase {
         return list.displayText
     }
 
-    function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {
+    // The question says the link will close; nothing happens without the
+    // confirm button.
+    function test_onlineAsksFirst() {
         cMain.isConnected = true
         mouseClick(child("updateButton"))
-        compare(cMain.count("disconnect"), 1)
+        tryVerify(function () { return testDialog.opened })
+        verify(findChild(testDialog.contentItem, "customDialogMessage").text.indexOf("关闭与吊舱的连接") >= 0)
+        testSupport.saveWindow(page, "firmwarepage-online-question")
+        mouseClick(findChild(testDialog.contentItem, "customDialogCancel"))
+        tryVerify(function () { return !testDialog.visible })
+        wait(5300)
+        compare(cMain.count("closeLinkForUpdate"), 0)
+        compare(cMain.count("beginUpdate"), 0)
+    }
+
+    function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {
+        cMain.isConnected = true
+        var confirmed = startOnline()
+        compare(cMain.count("closeLinkForUpdate"), 1)
+        compare(findChild(page, "upgradeDelayTimer").interval, 5000)
         wait(2000)
-        mouseClick(child("updateButton"))
+        startOnline()
         verify(child("updateButton").enabled)
-        wait(2800)
+        wait(4800 - (Date.now() - confirmed))
         compare(cMain.count("beginUpdate"), 0)
         tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 1000)
         verify(!child("updateButton").enabled)
@@ -99,14 +131,14 @@ TestCase {
     }
 
     function test_onlineResetAtAnyTime() {
-        mouseClick(child("updateButton"))
+        startOnline()
         mouseClick(child("completeButton"))
         compare(cMain.count("completeUpdate"), 1)
         verify(child("updateButton").enabled)
     }
 
     function test_leavingThePageDropsTheWait() {
-        mouseClick(child("updateButton"))
+        startOnline()
         page.destroy()
         wait(5400)
         compare(cMain.count("beginUpdate"), 0)
@@ -247,7 +279,7 @@ TestCase {
         compare(child("onlineMessageLine").text, "")
         testSupport.saveWindow(page, "firmwarepage-serial-message")
 
-        mouseClick(child("updateButton"))
+        startOnline()
         wait(5200)
         compare(child("serialMessageLine").text, "Transfer Abort: Timeout: waiting for 'NEWBOOT'")
         cMain.message = "升级成功"
