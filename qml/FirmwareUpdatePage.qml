@@ -74,6 +74,7 @@ Item {
         repeat: false
         onTriggered: {
             firmwareUpdatePage.onlineMessage = ""
+            firmwareUpdatePage.memory.onlineSucceeded = false
             firmwareUpdatePage.memory.updateType = 1
             updateButton.enabled = false
             firmwareUpdatePage.cMain.beginUpdate()
@@ -108,8 +109,10 @@ Item {
         // The end is told by its own signal; 101 stays the progress of the
         // last chunk queued. After a failure the button waits for a reset.
         function onUpgradeFinished(kind, success) {
-            if (kind === "online" && success)
+            if (kind === "online" && success) {
+                firmwareUpdatePage.memory.onlineSucceeded = true
                 finishTimer.start()
+            }
             if (kind === "serial" && success)
                 comupdateButton.enabled = true
         }
@@ -185,12 +188,16 @@ Item {
                 Layout.preferredHeight: 40
                 text: qsTr("重置")
                 onClicked: {
+                    firmwareUpdatePage.memory.onlineSucceeded = false
                     firmwareUpdatePage.cMain.completeUpdate()
                     updateButton.enabled = true
                 }
             }
         }
-        MessageLine { objectName: "onlineMessageLine"; text: firmwareUpdatePage.onlineMessage }
+        MessageLine {
+            objectName: "onlineMessageLine"
+            text: firmwareUpdatePage.memory.onlineSucceeded ? qsTr("升级完成") : firmwareUpdatePage.onlineMessage
+        }
     }
 
     Item { Layout.preferredHeight: 100 - 2 * column.spacing }

@@ -650,6 +650,10 @@ Please note the pod installation orientation.</translation>
         <source>升级将关闭与吊舱的连接，升级结束后自动重新连接。确定升级？</source>
         <translation>The update closes the connection to the pod; it reconnects when the update ends. Update now?</translation>
     </message>
+    <message>
+        <source>升级完成</source>
+        <translation>Update complete</translation>
+    </message>
 </context>
 <context>
     <name>FrozenWarning</name>

@@ -130,6 +130,32 @@ TestCase {
         verify(child("updateButton").enabled)
     }
 
+    // The success line outlasts the completion, the controller's blank
+    // message and a rebuild of the page; the reset clears it.
+    function test_onlineSuccessStaysUntilTheReset() {
+        var host = memoryComponent.createObject(testCase)
+        page.memory = host
+        startOnline()
+        tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 6000)
+        cMain.message = "发送固件 9-9"
+        cMain.upgradeFinished("online", true)
+        compare(child("onlineMessageLine").text, "升级完成")
+        tryVerify(function () { return cMain.count("completeUpdate") === 1 }, 1500)
+        cMain.message = " "
+        compare(child("onlineMessageLine").text, "升级完成")
+        Qt.uiLanguage = "en"
+        compare(child("onlineMessageLine").text, "Update complete")
+        Qt.uiLanguage = "zh_CN"
+        page.destroy()
+        page = createTemporaryObject(pageComponent, stage, { memory: host })
+        waitForRendering(page)
+        compare(child("onlineMessageLine").text, "升级完成")
+        testSupport.saveWindow(page, "firmwarepage-online-complete")
+        mouseClick(child("completeButton"))
+        compare(child("onlineMessageLine").text, "")
+        host.destroy()
+    }
+
     function test_onlineResetAtAnyTime() {
         startOnline()
         mouseClick(child("completeButton"))

@@ -110,6 +110,9 @@ void TestFirmwarePageOnline::updatesFromThePage()
     QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 0, 3000);
     QCOMPARE(m_cmain->message(), QStringLiteral(" "));
     QTRY_VERIFY(item("updateButton")->isEnabled());
+    QCOMPARE(item("onlineMessageLine")->property("text").toString(), QStringLiteral("升级完成"));
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-complete.png"));
     // The link closed for the update is open again, on the same target.
     QVERIFY(!m_cmain->linkAwaitsReopen());
     QVERIFY(m_pod.hasPendingConnections() || m_pod.waitForNewConnection(3000));
