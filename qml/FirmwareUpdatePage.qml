@@ -65,6 +65,8 @@ Item {
         firmwareUpdatePage.memory.updateType = 2
         comupdateButton.enabled = false
         firmwareUpdatePage.cMain.updateFirmwareByCom(port, parseInt(baud, 10), path)
+        // A refusal (bad file, busy, no port) starts nothing: try again at once.
+        comupdateButton.enabled = firmwareUpdatePage.cMain.upgradeRunning !== "serial"
     }
 
     Timer {
@@ -78,6 +80,9 @@ Item {
             firmwareUpdatePage.memory.updateType = 1
             updateButton.enabled = false
             firmwareUpdatePage.cMain.beginUpdate()
+            // Refused or failed at once (no bootloader, a serial update
+            // running): nothing runs, so the button is back.
+            updateButton.enabled = firmwareUpdatePage.cMain.upgradeRunning !== "online"
         }
     }
 
@@ -144,12 +149,13 @@ Item {
         }
     }
 
+    // A message in full: long texts (paths, reasons) wrap, even inside a word.
     component MessageLine: Text {
         Layout.fillWidth: true
-        Layout.preferredHeight: 18
+        Layout.minimumHeight: 18
         font.pixelSize: 12
         color: "#E0E0E0"
-        elide: Text.ElideRight
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         verticalAlignment: Text.AlignVCenter
     }
 

@@ -50,6 +50,7 @@ TestCase {
         cMain.upgradeKind = ""
         cMain.upgradeMessage = ""
         cMain.message = ""
+        cMain.refuseUpdate = false
         cMain.availablePorts = ["/dev/ttyUSB0", "/dev/ttyUSB1"]
         page = createTemporaryObject(pageComponent, stage)
         verify(page !== null)
@@ -310,6 +311,41 @@ TestCase {
         compare(child("serialMessageLine").text, "Transfer Abort: Timeout: waiting for 'NEWBOOT'")
         cMain.message = "升级成功"
         compare(child("onlineMessageLine").text, "升级成功")
+    }
+
+    // A refused start runs nothing: its button is back at once, and the
+    // reason is shown in full over as many lines as it takes.
+    function test_refusalShownInFullAndButtonBack_data() {
+        return [
+            { tag: "online", button: "updateButton", line: "onlineMessageLine",
+              text: "错误：未找到目标设备，请检查设备是否连接；已尝试的端口 /dev/serial/by-id/usb-0000-if00-port0 无应答" },
+            { tag: "serial", button: "comupdateButton", line: "serialMessageLine",
+              text: "Transfer Abort: the file /tmp/a/very/long/folder/name/firmware-image-v2.3.4.bin is not an image for this bootloader" },
+        ]
+    }
+    function test_refusalShownInFullAndButtonBack(data) {
+        page.width = 390
+        cMain.refuseUpdate = true
+        if (data.tag === "online") {
+            startOnline()
+            tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 6000)
+        } else {
+            child("pathField").text = "/tmp/fw.bin"
+            choosePort()
+            mouseClick(child("comupdateButton"))
+            compare(cMain.count("updateFirmwareByCom"), 1)
+        }
+        cMain.message = data.text
+        verify(child(data.button).enabled)
+        var line = child(data.line)
+        compare(line.text, data.text)
+        verify(line.lineCount > 1, line.lineCount)
+        compare(line.truncated, false)
+        // the layout gives it the room it needs
+        tryVerify(function () { return Math.abs(line.height - line.contentHeight) < 1 }, 1000,
+                  line.height + " for " + line.contentHeight)
+        waitForRendering(page)
+        testSupport.saveWindow(page, "firmwarepage-refused-" + data.tag)
     }
 
     function test_updateTypeSurvivesARebuild() {
