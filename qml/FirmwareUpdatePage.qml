@@ -8,13 +8,15 @@ import Qt.labs.folderlistmodel
 // sent over a serial port). Each kind has a start and a reset button, a
 // progress bar and a line with the controller's last message for it.
 // `memory` keeps which kind ran last (updateType: 0 none, 1 online,
-// 2 serial) across page changes.
+// 2 serial) across page changes. The upgrade server's address and port are
+// edited here and written to [Update] when they change.
 Item {
     id: firmwareUpdatePage
 
     required property var cMain
     required property DrawerMemory memory
     required property var dialog
+    required property SettingsFile settingsFile
     readonly property int updateType: memory ? memory.updateType : 0
     // The controller's last message since each kind was started.
     property string onlineMessage: ""
@@ -40,6 +42,27 @@ Item {
         for (var i = 0; names && i < names.length; ++i)
             entries.push(String(names[i]))
         return entries.length > 0 ? entries : [qsTr("无可用端口")]
+    }
+
+    // An IPv4 address or a host name.
+    function validServerAddress(text) {
+        var ipv4 = /^((25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)$/
+        var label = "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+        var host = new RegExp("^" + label + "(\\." + label + ")*$")
+        if (/^[\d.]+$/.test(text))
+            return ipv4.test(text)
+        return text.length <= 253 && host.test(text)
+    }
+
+    // The server fields' values into [Update], each only when valid and changed.
+    function writeServer() {
+        var config = firmwareUpdatePage.settingsFile.deviceConfig
+        var address = serverAddressField.text.trim()
+        if (firmwareUpdatePage.validServerAddress(address) && address !== config.textValue("Update/serverAddress"))
+            firmwareUpdatePage.settingsFile.write("Update", "serverAddress", address)
+        var port = parseInt(serverPortField.text, 10)
+        if (serverPortField.acceptableInput && port !== config.intValue("Update/serverPort"))
+            firmwareUpdatePage.settingsFile.write("Update", "serverPort", port)
     }
 
     // Asks first: the update closes the pod link (the controller opens it
@@ -170,6 +193,28 @@ Item {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            DrawerLabel { text: qsTr("服务器") }
+            DrawerField {
+                id: serverAddressField
+                objectName: "serverAddressField"
+                Layout.fillWidth: true
+                text: firmwareUpdatePage.settingsFile.deviceConfig.textValue("Update/serverAddress")
+                color: text.trim() === "" || firmwareUpdatePage.validServerAddress(text.trim()) ? "black" : "red"
+                onEditingFinished: firmwareUpdatePage.writeServer()
+            }
+            DrawerLabel { labelWidth: 40; text: qsTr("端口") }
+            DrawerField {
+                id: serverPortField
+                objectName: "serverPortField"
+                Layout.preferredWidth: 60
+                text: String(firmwareUpdatePage.settingsFile.deviceConfig.intValue("Update/serverPort"))
+                validator: IntValidator { bottom: 1; top: 65535 }
+                onEditingFinished: firmwareUpdatePage.writeServer()
+            }
+        }
         Bar {
             id: onlineBar
             objectName: "onlineBar"

@@ -654,6 +654,14 @@ Please note the pod installation orientation.</translation>
         <source>升级完成</source>
         <translation>Update complete</translation>
     </message>
+    <message>
+        <source>服务器</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
 </context>
 <context>
     <name>FrozenWarning</name>

@@ -30,6 +30,7 @@ TestCase {
         FirmwareUpdatePage {
             width: 600; height: 500; cMain: testCase.controller; dialog: testDialog
             memory: DrawerMemory {}
+            settingsFile: SettingsFile { deviceConfig: testSupport.newDeviceConfig() }
         }
     }
     // What the drawer keeps across page changes.
@@ -51,6 +52,7 @@ TestCase {
         cMain.upgradeMessage = ""
         cMain.message = ""
         cMain.refuseUpdate = false
+        verify(testSupport.removeFile("device_config.ini"))
         cMain.availablePorts = ["/dev/ttyUSB0", "/dev/ttyUSB1"]
         page = createTemporaryObject(pageComponent, stage)
         verify(page !== null)
@@ -348,6 +350,41 @@ TestCase {
         testSupport.saveWindow(page, "firmwarepage-refused-" + data.tag)
     }
 
+    // The server's fields: a valid, changed value is written alone, at once;
+    // anything else leaves the file as it was.
+    function test_serverFieldsWriteValidChanges_data() {
+        return [
+            { tag: "address and port", address: "127.0.0.1", port: "7010", written: "127.0.0.1", writtenPort: 7010 },
+            { tag: "host name", address: "upgrade.local", port: "7003", written: "upgrade.local", writtenPort: undefined },
+            { tag: "padded address", address: " 10.0.0.2 ", port: "7003", written: "10.0.0.2", writtenPort: undefined },
+            { tag: "octet past 255", address: "127.0.0.256", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "blank address", address: "", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "bad host", address: "up grade;x", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "port zero", address: "", port: "0", written: undefined, writtenPort: undefined },
+            { tag: "port too big", address: "", port: "70000", written: undefined, writtenPort: undefined },
+        ]
+    }
+    function test_serverFieldsWriteValidChanges(data) {
+        compare(child("serverPortField").text, "7003")
+        var address = child("serverAddressField")
+        address.text = data.address
+        address.editingFinished()
+        var port = child("serverPortField")
+        port.text = data.port
+        port.editingFinished()
+        compare(testSupport.iniValue("device_config.ini", "Update/serverAddress"), data.written)
+        var written = testSupport.iniValue("device_config.ini", "Update/serverPort")
+        compare(written === undefined ? undefined : Number(written), data.writtenPort)
+    }
+
+    function test_serverFieldsShowTheFile() {
+        verify(testSupport.writeFile("device_config.ini", "[Update]\nserverAddress=127.0.0.9\nserverPort=7100\n"))
+        page.destroy()
+        page = createTemporaryObject(pageComponent, stage)
+        compare(child("serverAddressField").text, "127.0.0.9")
+        compare(child("serverPortField").text, "7100")
+    }
+
     function test_updateTypeSurvivesARebuild() {
         var host = memoryComponent.createObject(testCase)
         page.memory = host
@@ -388,7 +425,7 @@ TestCase {
     function test_fitsTheDrawer() {
         page.width = 390
         waitForRendering(page)
-        var names = ["onlineBar", "serialBar", "updateButton", "completeButton", "pathField", "openButton",
+        var names = ["serverAddressField", "serverPortField", "onlineBar", "serialBar", "updateButton", "completeButton", "pathField", "openButton",
                      "updateportslist", "baudField", "comupdateButton", "comResetButton"]
         for (var i = 0; i < names.length; ++i) {
             var item = child(names[i])
