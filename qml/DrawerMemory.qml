@@ -18,6 +18,8 @@ QtObject {
     property int protocolIndex: -1
     property int frequencyIndex: -1
     property int updateType: 0
+    // The last online update succeeded: its success line stays until a reset.
+    property bool onlineSucceeded: false
     // The stream-health readout over the picture (kept in the settings file).
     property bool showStreamHealth: false
     // The crosshair at the picture's centre (kept in the settings file).

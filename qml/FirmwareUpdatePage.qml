@@ -8,12 +8,15 @@ import Qt.labs.folderlistmodel
 // sent over a serial port). Each kind has a start and a reset button, a
 // progress bar and a line with the controller's last message for it.
 // `memory` keeps which kind ran last (updateType: 0 none, 1 online,
-// 2 serial) across page changes.
+// 2 serial) across page changes. The upgrade server's address and port are
+// edited here and written to [Update] when they change.
 Item {
     id: firmwareUpdatePage
 
     required property var cMain
     required property DrawerMemory memory
+    required property var dialog
+    required property SettingsFile settingsFile
     readonly property int updateType: memory ? memory.updateType : 0
     // The controller's last message since each kind was started.
     property string onlineMessage: ""
@@ -41,9 +44,37 @@ Item {
         return entries.length > 0 ? entries : [qsTr("无可用端口")]
     }
 
+    // An IPv4 address or a host name.
+    function validServerAddress(text) {
+        var ipv4 = /^((25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)$/
+        var label = "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+        var host = new RegExp("^" + label + "(\\." + label + ")*$")
+        if (/^[\d.]+$/.test(text))
+            return ipv4.test(text)
+        return text.length <= 253 && host.test(text)
+    }
+
+    // The server fields' values into [Update], each only when valid and changed.
+    function writeServer() {
+        var config = firmwareUpdatePage.settingsFile.deviceConfig
+        var address = serverAddressField.text.trim()
+        if (firmwareUpdatePage.validServerAddress(address) && address !== config.textValue("Update/serverAddress"))
+            firmwareUpdatePage.settingsFile.write("Update", "serverAddress", address)
+        var port = parseInt(serverPortField.text, 10)
+        if (serverPortField.acceptableInput && port !== config.intValue("Update/serverPort"))
+            firmwareUpdatePage.settingsFile.write("Update", "serverPort", port)
+    }
+
+    // Asks first: the update closes the pod link (the controller opens it
+    // again when the update ends).
+    function askOnline() {
+        var page = firmwareUpdatePage
+        page.dialog.ask(qsTr("升级将关闭与吊舱的连接，升级结束后自动重新连接。确定升级？"),
+                        function () { page.startOnline() })
+    }
+
     function startOnline() {
-        if (firmwareUpdatePage.cMain.isConnected)
-            firmwareUpdatePage.cMain.disconnect()
+        firmwareUpdatePage.cMain.closeLinkForUpdate()
         upgradeDelayTimer.start()
     }
 
@@ -57,6 +88,8 @@ Item {
         firmwareUpdatePage.memory.updateType = 2
         comupdateButton.enabled = false
         firmwareUpdatePage.cMain.updateFirmwareByCom(port, parseInt(baud, 10), path)
+        // A refusal (bad file, busy, no port) starts nothing: try again at once.
+        comupdateButton.enabled = firmwareUpdatePage.cMain.upgradeRunning !== "serial"
     }
 
     Timer {
@@ -66,9 +99,13 @@ Item {
         repeat: false
         onTriggered: {
             firmwareUpdatePage.onlineMessage = ""
+            firmwareUpdatePage.memory.onlineSucceeded = false
             firmwareUpdatePage.memory.updateType = 1
             updateButton.enabled = false
             firmwareUpdatePage.cMain.beginUpdate()
+            // Refused or failed at once (no bootloader, a serial update
+            // running): nothing runs, so the button is back.
+            updateButton.enabled = firmwareUpdatePage.cMain.upgradeRunning !== "online"
         }
     }
 
@@ -100,8 +137,10 @@ Item {
         // The end is told by its own signal; 101 stays the progress of the
         // last chunk queued. After a failure the button waits for a reset.
         function onUpgradeFinished(kind, success) {
-            if (kind === "online" && success)
+            if (kind === "online" && success) {
+                firmwareUpdatePage.memory.onlineSucceeded = true
                 finishTimer.start()
+            }
             if (kind === "serial" && success)
                 comupdateButton.enabled = true
         }
@@ -133,12 +172,13 @@ Item {
         }
     }
 
+    // A message in full: long texts (paths, reasons) wrap, even inside a word.
     component MessageLine: Text {
         Layout.fillWidth: true
-        Layout.preferredHeight: 18
+        Layout.minimumHeight: 18
         font.pixelSize: 12
         color: "#E0E0E0"
-        elide: Text.ElideRight
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         verticalAlignment: Text.AlignVCenter
     }
 
@@ -153,6 +193,28 @@ Item {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 3
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            DrawerLabel { text: qsTr("服务器") }
+            DrawerField {
+                id: serverAddressField
+                objectName: "serverAddressField"
+                Layout.fillWidth: true
+                text: firmwareUpdatePage.settingsFile.deviceConfig.textValue("Update/serverAddress")
+                color: text.trim() === "" || firmwareUpdatePage.validServerAddress(text.trim()) ? "black" : "red"
+                onEditingFinished: firmwareUpdatePage.writeServer()
+            }
+            DrawerLabel { labelWidth: 40; text: qsTr("端口") }
+            DrawerField {
+                id: serverPortField
+                objectName: "serverPortField"
+                Layout.preferredWidth: 60
+                text: String(firmwareUpdatePage.settingsFile.deviceConfig.intValue("Update/serverPort"))
+                validator: IntValidator { bottom: 1; top: 65535 }
+                onEditingFinished: firmwareUpdatePage.writeServer()
+            }
+        }
         Bar {
             id: onlineBar
             objectName: "onlineBar"
@@ -168,7 +230,7 @@ Item {
                 Layout.preferredWidth: 85
                 Layout.preferredHeight: 40
                 text: qsTr("升级")
-                onClicked: firmwareUpdatePage.startOnline()
+                onClicked: firmwareUpdatePage.askOnline()
             }
             DrawerButton {
                 id: completeButton
@@ -177,12 +239,16 @@ Item {
                 Layout.preferredHeight: 40
                 text: qsTr("重置")
                 onClicked: {
+                    firmwareUpdatePage.memory.onlineSucceeded = false
                     firmwareUpdatePage.cMain.completeUpdate()
                     updateButton.enabled = true
                 }
             }
         }
-        MessageLine { objectName: "onlineMessageLine"; text: firmwareUpdatePage.onlineMessage }
+        MessageLine {
+            objectName: "onlineMessageLine"
+            text: firmwareUpdatePage.memory.onlineSucceeded ? qsTr("升级完成") : firmwareUpdatePage.onlineMessage
+        }
     }
 
     Item { Layout.preferredHeight: 100 - 2 * column.spacing }

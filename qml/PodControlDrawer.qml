@@ -145,7 +145,7 @@ Rectangle {
         { document: "DrawerSbusPage.qml", needs: ["cMain"] },
         { document: "DrawerJoystickPage.qml", needs: ["gamepad"] },
         { document: "DrawerPositioningPage.qml", needs: ["cMain"] },
-        { document: "FirmwareUpdatePage.qml", needs: ["cMain", "memory"] }
+        { document: "FirmwareUpdatePage.qml", needs: ["cMain", "memory", "dialog", "settingsFile"] }
     ]
 
     // Builds the current page afresh.

@@ -646,6 +646,22 @@ Please note the pod installation orientation.</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>升级将关闭与吊舱的连接，升级结束后自动重新连接。确定升级？</source>
+        <translation>The update closes the connection to the pod; it reconnects when the update ends. Update now?</translation>
+    </message>
+    <message>
+        <source>升级完成</source>
+        <translation>Update complete</translation>
+    </message>
+    <message>
+        <source>服务器</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
 </context>
 <context>
     <name>FrozenWarning</name>

@@ -58,7 +58,11 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
     connect(&m_firmware, &FirmwareUpdates::reportChanged, this, &CMain::upgradeReportChanged);
     connect(&m_firmware, &FirmwareUpdates::finished, this,
-            [this](FirmwareUpdates::Kind kind, bool success) { emit upgradeFinished(kindName(kind), success); });
+            [this](FirmwareUpdates::Kind kind, bool success) {
+                if (kind == FirmwareUpdates::Online)
+                    reopenLinkAfterUpdate();
+                emit upgradeFinished(kindName(kind), success);
+            });
 }
 
 CMain::~CMain()
@@ -242,6 +246,28 @@ void CMain::completeUpdate()
     setMessage(QStringLiteral(" "));
     updateProgress(0);
     m_firmware.completeOnline();
+    reopenLinkAfterUpdate();
+}
+
+void CMain::closeLinkForUpdate()
+{
+    if (isConnected() || m_session.isConnecting()) {
+        m_reopen = {true, m_session.type(), m_session.address(), m_session.setting()};
+        qCDebug(lcControl).noquote() << "link closed for the update:" << m_reopen.address << m_reopen.setting;
+    }
+    m_session.close();
+}
+
+void CMain::reopenLinkAfterUpdate()
+{
+    if (!m_reopen.pending)
+        return;
+    m_reopen.pending = false;
+    qCDebug(lcControl).noquote() << "link reopened after the update:" << m_reopen.address << m_reopen.setting;
+    if (m_reopen.type == LinkSession::TCP)
+        connectTCP(m_reopen.address, m_reopen.setting);
+    else
+        connectSerial(m_reopen.address, m_reopen.setting);
 }
 
 void CMain::updateProgress(int percent)

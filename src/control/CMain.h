@@ -249,6 +249,12 @@ public:
     // the upgrade server (group "Update" of device_config.ini).
     Q_INVOKABLE void beginUpdate();
     Q_INVOKABLE void completeUpdate();
+    // Closes the pod link ahead of the online update; when it was open (or
+    // trying to open) it is opened again on the same target once the update
+    // ends, whichever way, or is reset.
+    Q_INVOKABLE void closeLinkForUpdate();
+    // A link closed for the update waits to be reopened.
+    bool linkAwaitsReopen() const { return m_reopen.pending; }
 
     // Property accessors.
     QString message() const { return m_message; }
@@ -356,6 +362,14 @@ private:
     bool m_isEE0A = false;
 
     int m_upgradeProgress = 0;
+    void reopenLinkAfterUpdate();
+    // The link closed for the online update.
+    struct {
+        bool pending = false;
+        LinkSession::Type type = LinkSession::Serial;
+        QString address;
+        int setting = 0;
+    } m_reopen;
 
     static QString kindName(FirmwareUpdates::Kind kind);
     // The serial and the online firmware update.

@@ -83,6 +83,9 @@ public:
     void reset();
 
     ICommunication *link() const { return m_link; }
+    // The operator's last target: the address or port, and the port or baud.
+    QString address() const { return m_address; }
+    int setting() const { return m_setting; }
     bool isConnected() const;
     bool isConnecting() const { return m_state == Connecting || m_retryAttempt; }
     State state() const { return m_state; }

@@ -199,10 +199,21 @@ QtObject {
     function gimbalSetToPitchYaw(pitch, yaw) { record("gimbalSetToPitchYaw", arguments) }
     function setKVN(kvn_channels) { record("setKVN", arguments) }
     function getMapData() { record("getMapData", arguments); return ({}) }
-    function updateFirmwareByCom(portname, baud, filepath) { record("updateFirmwareByCom", arguments) }
+    // An update starts unless refuseUpdate is set (then nothing runs).
+    property bool refuseUpdate: false
+    function updateFirmwareByCom(portname, baud, filepath) {
+        record("updateFirmwareByCom", arguments)
+        if (!refuseUpdate)
+            upgradeRunning = "serial"
+    }
     // The online firmware update.
-    function beginUpdate() { record("beginUpdate", arguments) }
+    function beginUpdate() {
+        record("beginUpdate", arguments)
+        if (!refuseUpdate)
+            upgradeRunning = "online"
+    }
     function completeUpdate() { record("completeUpdate", arguments) }
+    function closeLinkForUpdate() { record("closeLinkForUpdate", arguments) }
     // The real controller's rule is tested in C++; here the page's call is seen.
     function firmwarePathFromUrl(url) { record("firmwarePathFromUrl", arguments); return "path of " + url }
 }

@@ -14,6 +14,7 @@ Item {
         id: stage
         anchors.fill: parent
         color: "#303030" // the drawer's dark ground, for the pictures
+        DrawerDialog { id: testDialog; parent: stage }
     }
 
 TestCase {
@@ -26,7 +27,11 @@ TestCase {
 
     Component {
         id: pageComponent
-        FirmwareUpdatePage { width: 600; height: 500; cMain: testCase.controller; memory: DrawerMemory {} }
+        FirmwareUpdatePage {
+            width: 600; height: 500; cMain: testCase.controller; dialog: testDialog
+            memory: DrawerMemory {}
+            settingsFile: SettingsFile { deviceConfig: testSupport.newDeviceConfig() }
+        }
     }
     // What the drawer keeps across page changes.
     Component {
@@ -38,6 +43,7 @@ TestCase {
 
     function init() {
         Qt.uiLanguage = "zh_CN"
+        testDialog.close()
         cMain.clear()
         cMain.isConnected = false
         cMain.upgradeProgress = 0
@@ -45,6 +51,8 @@ TestCase {
         cMain.upgradeKind = ""
         cMain.upgradeMessage = ""
         cMain.message = ""
+        cMain.refuseUpdate = false
+        verify(testSupport.removeFile("device_config.ini"))
         cMain.availablePorts = ["/dev/ttyUSB0", "/dev/ttyUSB1"]
         page = createTemporaryObject(pageComponent, stage)
         verify(page !== null)
@@ -58,6 +66,17 @@ TestCase {
     }
     function fill(barName) { return findChild(child(barName), "fill").width }
 
+    // The update button asks first; the confirm button starts it. Returns
+    // when it was confirmed.
+    function startOnline() {
+        mouseClick(child("updateButton"))
+        tryVerify(function () { return testDialog.opened })
+        mouseClick(findChild(testDialog.contentItem, "customDialogButton"))
+        var confirmed = Date.now()
+        tryVerify(function () { return !testDialog.visible })
+        return confirmed
+    }
+
     function choosePort() {
         var list = child("updateportslist")
         list.popup.open()
@@ -65,14 +84,30 @@ TestCase {
         return list.displayText
     }
 
-    function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {
+    // The question says the link will close; nothing happens without the
+    // confirm button.
+    function test_onlineAsksFirst() {
         cMain.isConnected = true
         mouseClick(child("updateButton"))
-        compare(cMain.count("disconnect"), 1)
+        tryVerify(function () { return testDialog.opened })
+        verify(findChild(testDialog.contentItem, "customDialogMessage").text.indexOf("关闭与吊舱的连接") >= 0)
+        testSupport.saveWindow(page, "firmwarepage-online-question")
+        mouseClick(findChild(testDialog.contentItem, "customDialogCancel"))
+        tryVerify(function () { return !testDialog.visible })
+        wait(5300)
+        compare(cMain.count("closeLinkForUpdate"), 0)
+        compare(cMain.count("beginUpdate"), 0)
+    }
+
+    function test_onlineStartsOnceFiveSecondsAfterTheFirstPress() {
+        cMain.isConnected = true
+        var confirmed = startOnline()
+        compare(cMain.count("closeLinkForUpdate"), 1)
+        compare(findChild(page, "upgradeDelayTimer").interval, 5000)
         wait(2000)
-        mouseClick(child("updateButton"))
+        startOnline()
         verify(child("updateButton").enabled)
-        wait(2800)
+        wait(4800 - (Date.now() - confirmed))
         compare(cMain.count("beginUpdate"), 0)
         tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 1000)
         verify(!child("updateButton").enabled)
@@ -98,15 +133,41 @@ TestCase {
         verify(child("updateButton").enabled)
     }
 
+    // The success line outlasts the completion, the controller's blank
+    // message and a rebuild of the page; the reset clears it.
+    function test_onlineSuccessStaysUntilTheReset() {
+        var host = memoryComponent.createObject(testCase)
+        page.memory = host
+        startOnline()
+        tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 6000)
+        cMain.message = "发送固件 9-9"
+        cMain.upgradeFinished("online", true)
+        compare(child("onlineMessageLine").text, "升级完成")
+        tryVerify(function () { return cMain.count("completeUpdate") === 1 }, 1500)
+        cMain.message = " "
+        compare(child("onlineMessageLine").text, "升级完成")
+        Qt.uiLanguage = "en"
+        compare(child("onlineMessageLine").text, "Update complete")
+        Qt.uiLanguage = "zh_CN"
+        page.destroy()
+        page = createTemporaryObject(pageComponent, stage, { memory: host })
+        waitForRendering(page)
+        compare(child("onlineMessageLine").text, "升级完成")
+        testSupport.saveWindow(page, "firmwarepage-online-complete")
+        mouseClick(child("completeButton"))
+        compare(child("onlineMessageLine").text, "")
+        host.destroy()
+    }
+
     function test_onlineResetAtAnyTime() {
-        mouseClick(child("updateButton"))
+        startOnline()
         mouseClick(child("completeButton"))
         compare(cMain.count("completeUpdate"), 1)
         verify(child("updateButton").enabled)
     }
 
     function test_leavingThePageDropsTheWait() {
-        mouseClick(child("updateButton"))
+        startOnline()
         page.destroy()
         wait(5400)
         compare(cMain.count("beginUpdate"), 0)
@@ -247,11 +308,81 @@ TestCase {
         compare(child("onlineMessageLine").text, "")
         testSupport.saveWindow(page, "firmwarepage-serial-message")
 
-        mouseClick(child("updateButton"))
+        startOnline()
         wait(5200)
         compare(child("serialMessageLine").text, "Transfer Abort: Timeout: waiting for 'NEWBOOT'")
         cMain.message = "升级成功"
         compare(child("onlineMessageLine").text, "升级成功")
+    }
+
+    // A refused start runs nothing: its button is back at once, and the
+    // reason is shown in full over as many lines as it takes.
+    function test_refusalShownInFullAndButtonBack_data() {
+        return [
+            { tag: "online", button: "updateButton", line: "onlineMessageLine",
+              text: "错误：未找到目标设备，请检查设备是否连接；已尝试的端口 /dev/serial/by-id/usb-0000-if00-port0 无应答" },
+            { tag: "serial", button: "comupdateButton", line: "serialMessageLine",
+              text: "Transfer Abort: the file /tmp/a/very/long/folder/name/firmware-image-v2.3.4.bin is not an image for this bootloader" },
+        ]
+    }
+    function test_refusalShownInFullAndButtonBack(data) {
+        page.width = 390
+        cMain.refuseUpdate = true
+        if (data.tag === "online") {
+            startOnline()
+            tryVerify(function () { return cMain.count("beginUpdate") === 1 }, 6000)
+        } else {
+            child("pathField").text = "/tmp/fw.bin"
+            choosePort()
+            mouseClick(child("comupdateButton"))
+            compare(cMain.count("updateFirmwareByCom"), 1)
+        }
+        cMain.message = data.text
+        verify(child(data.button).enabled)
+        var line = child(data.line)
+        compare(line.text, data.text)
+        verify(line.lineCount > 1, line.lineCount)
+        compare(line.truncated, false)
+        // the layout gives it the room it needs
+        tryVerify(function () { return Math.abs(line.height - line.contentHeight) < 1 }, 1000,
+                  line.height + " for " + line.contentHeight)
+        waitForRendering(page)
+        testSupport.saveWindow(page, "firmwarepage-refused-" + data.tag)
+    }
+
+    // The server's fields: a valid, changed value is written alone, at once;
+    // anything else leaves the file as it was.
+    function test_serverFieldsWriteValidChanges_data() {
+        return [
+            { tag: "address and port", address: "127.0.0.1", port: "7010", written: "127.0.0.1", writtenPort: 7010 },
+            { tag: "host name", address: "upgrade.local", port: "7003", written: "upgrade.local", writtenPort: undefined },
+            { tag: "padded address", address: " 10.0.0.2 ", port: "7003", written: "10.0.0.2", writtenPort: undefined },
+            { tag: "octet past 255", address: "127.0.0.256", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "blank address", address: "", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "bad host", address: "up grade;x", port: "7003", written: undefined, writtenPort: undefined },
+            { tag: "port zero", address: "", port: "0", written: undefined, writtenPort: undefined },
+            { tag: "port too big", address: "", port: "70000", written: undefined, writtenPort: undefined },
+        ]
+    }
+    function test_serverFieldsWriteValidChanges(data) {
+        compare(child("serverPortField").text, "7003")
+        var address = child("serverAddressField")
+        address.text = data.address
+        address.editingFinished()
+        var port = child("serverPortField")
+        port.text = data.port
+        port.editingFinished()
+        compare(testSupport.iniValue("device_config.ini", "Update/serverAddress"), data.written)
+        var written = testSupport.iniValue("device_config.ini", "Update/serverPort")
+        compare(written === undefined ? undefined : Number(written), data.writtenPort)
+    }
+
+    function test_serverFieldsShowTheFile() {
+        verify(testSupport.writeFile("device_config.ini", "[Update]\nserverAddress=127.0.0.9\nserverPort=7100\n"))
+        page.destroy()
+        page = createTemporaryObject(pageComponent, stage)
+        compare(child("serverAddressField").text, "127.0.0.9")
+        compare(child("serverPortField").text, "7100")
     }
 
     function test_updateTypeSurvivesARebuild() {
@@ -294,7 +425,7 @@ TestCase {
     function test_fitsTheDrawer() {
         page.width = 390
         waitForRendering(page)
-        var names = ["onlineBar", "serialBar", "updateButton", "completeButton", "pathField", "openButton",
+        var names = ["serverAddressField", "serverPortField", "onlineBar", "serialBar", "updateButton", "completeButton", "pathField", "openButton",
                      "updateportslist", "baudField", "comupdateButton", "comResetButton"]
         for (var i = 0; i < names.length; ++i) {
             var item = child(names[i])

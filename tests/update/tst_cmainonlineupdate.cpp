@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +17,7 @@ using Spies::texts;
 // The controller's online update: beginUpdate reads group "Update" of
 // device_config.ini in the working directory, the relay's texts become
 // message and its progress upgradeProgress; completeUpdate and the
-// destructor end it.
+// destructor end it. A pod link closed for it opens again when it ends.
 class TestCMainOnlineUpdate : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ private slots:
     void noBootloaderPort();
     void updateThenComplete();
     void destroyedWhileRunning();
+    void linkReopensAfterTheUpdate_data();
+    void linkReopensAfterTheUpdate();
 
 private:
     void writeConfig(const QByteArray &text);
@@ -129,6 +132,49 @@ void TestCMainOnlineUpdate::destroyedWhileRunning()
     const QString log = m_peers->bootloader.output();
     QTest::qWait(500);
     QCOMPARE(m_peers->bootloader.output(), log);
+}
+
+void TestCMainOnlineUpdate::linkReopensAfterTheUpdate_data()
+{
+    QTest::addColumn<bool>("linkOpen");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("open, update fails") << true << false;
+    QTest::newRow("open, reset") << true << true;
+    QTest::newRow("closed, update fails") << false << false;
+}
+
+// The update's own failure (no bootloader) or the operator's reset ends it;
+// the pod listener sees the controller come back only if it had been there.
+void TestCMainOnlineUpdate::linkReopensAfterTheUpdate()
+{
+    QFETCH(bool, linkOpen);
+    QFETCH(bool, reset);
+    writeConfig("[Update]\nserverAddress=127.0.0.1\n");
+    QTcpServer pod;
+    QVERIFY(pod.listen(QHostAddress::LocalHost));
+    CMain controller;
+    if (linkOpen) {
+        QVERIFY(controller.connectTCP(QStringLiteral("127.0.0.1"), pod.serverPort()));
+        QTRY_VERIFY(controller.isConnected());
+        QVERIFY(pod.hasPendingConnections() || pod.waitForNewConnection(1000));
+        delete pod.nextPendingConnection();
+    }
+    QVERIFY(QMetaObject::invokeMethod(&controller, "closeLinkForUpdate"));
+    QVERIFY(!controller.isConnected());
+    QCOMPARE(controller.linkAwaitsReopen(), linkOpen);
+    QSignalSpy finished(&controller, &CMain::upgradeFinished);
+    if (reset) {
+        QVERIFY(QMetaObject::invokeMethod(&controller, "completeUpdate"));
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(&controller, "beginUpdate"));
+        if (controller.message().startsWith(QStringLiteral("使用端口:")))
+            QSKIP("a real bootloader is plugged in");
+        QCOMPARE(finished.size(), 1);
+    }
+    QVERIFY(!controller.linkAwaitsReopen());
+    QCOMPARE(pod.hasPendingConnections() || pod.waitForNewConnection(linkOpen ? 3000 : 500), linkOpen);
+    if (linkOpen)
+        QTRY_VERIFY(controller.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestCMainOnlineUpdate)

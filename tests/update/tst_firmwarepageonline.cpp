@@ -8,13 +8,16 @@
 #include <QQuickItemGrabResult>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 // The firmware page's online update in a real window with the real
 // controller: the bootloader simulator on a pty, the upgrade server
-// simulator on loopback. The update button starts it after five seconds,
-// the bar and the message line follow it, and one second after 101 the page
-// completes it.
+// simulator on loopback, the pod link on a loopback listener. The update
+// button asks first, closes the pod link and starts the update after five
+// seconds; the bar and the message line follow it, one second after 101 the
+// page completes it, keeps its success line and the pod link is open again.
 class TestFirmwarePageOnline : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ private:
     QByteArray m_image;
     std::unique_ptr<CMain> m_cmain;
     std::unique_ptr<QQuickView> m_view;
+    QTcpServer m_pod;
 };
 
 void TestFirmwarePageOnline::initTestCase()
@@ -48,6 +52,10 @@ void TestFirmwarePageOnline::initTestCase()
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
+    QVERIFY(m_pod.listen(QHostAddress::LocalHost));
+    QVERIFY(m_cmain->connectTCP(QStringLiteral("127.0.0.1"), m_pod.serverPort()));
+    QTRY_VERIFY(m_cmain->isConnected());
+    QVERIFY(m_pod.hasPendingConnections() || m_pod.waitForNewConnection(1000));
     m_view = std::make_unique<QQuickView>();
     QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
 }
@@ -66,8 +74,21 @@ void TestFirmwarePageOnline::updatesFromThePage()
 {
     click("pageButton6");
     QTRY_VERIFY(item("updateButton"));
+    QTcpSocket *first = m_pod.nextPendingConnection();
+    QVERIFY(first);
     click("updateButton");
-    QTest::qWait(4000);
+    // Nothing closes before the operator confirms.
+    QTest::qWait(200);
+    QVERIFY(m_cmain->isConnected());
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-question.png"));
+    QTRY_VERIFY(item("customDialogButton")->isVisible());
+    click("customDialogButton");
+    QTRY_VERIFY(!m_cmain->isConnected());
+    QVERIFY(m_cmain->linkAwaitsReopen());
+    QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
+    QTest::qWait(3800);
     QVERIFY(!m_peers.bootloader.output().contains(QStringLiteral("boot start")));
     QTRY_VERIFY_WITH_TIMEOUT(m_cmain->upgradeProgress() >= 30 && m_cmain->upgradeProgress() <= 100, 15000);
 
@@ -77,7 +98,6 @@ void TestFirmwarePageOnline::updatesFromThePage()
     QVERIFY(fill && fill->width() > 0 && fill->width() < bar->width());
     QVERIFY2(item("onlineMessageLine")->property("text").toString().contains(QStringLiteral("发送固件")),
              qPrintable(item("onlineMessageLine")->property("text").toString()));
-    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-midway.png"));
 
@@ -90,6 +110,13 @@ void TestFirmwarePageOnline::updatesFromThePage()
     QTRY_COMPARE_WITH_TIMEOUT(m_cmain->upgradeProgress(), 0, 3000);
     QCOMPARE(m_cmain->message(), QStringLiteral(" "));
     QTRY_VERIFY(item("updateButton")->isEnabled());
+    QCOMPARE(item("onlineMessageLine")->property("text").toString(), QStringLiteral("升级完成"));
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QStringLiteral("/firmware-online-complete.png"));
+    // The link closed for the update is open again, on the same target.
+    QVERIFY(!m_cmain->linkAwaitsReopen());
+    QVERIFY(m_pod.hasPendingConnections() || m_pod.waitForNewConnection(3000));
+    QTRY_VERIFY(m_cmain->isConnected());
 }
 
 QTEST_MAIN(TestFirmwarePageOnline)
