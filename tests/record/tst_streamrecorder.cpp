@@ -524,6 +524,7 @@ void tst_StreamRecorder::telemetrySidecars()
     recorder.setController(&main);
     recorder.setLanguage(1);
     QVERIFY(startRecording(video, recorder, source.url, dir.path()));
+    QSignalSpy replies(&main, &CMain::telemetryReceived);
     // Every telemetry frame the pod sends to this connection falls into the file.
     QVERIFY(main.connectTCP(QStringLiteral("127.0.0.1"), pod.port()));
     QTest::qWait(1000);
@@ -543,7 +544,11 @@ void tst_StreamRecorder::telemetrySidecars()
     rows.removeAll(QByteArray());
     QCOMPARE(rows.takeFirst(), TelemetryLog::csvHeader().trimmed());
     QVERIFY(sent >= 30);
-    QCOMPARE(rows.size(), sent);
+    // One row for every reply the controller took; of what the pod sent,
+    // only a frame still on its way when the link closed may be missing.
+    QCOMPARE(rows.size(), int(replies.size()));
+    QVERIFY2(rows.size() == sent || rows.size() == sent - 1,
+             qPrintable(QStringLiteral("%1 rows, %2 sent").arg(rows.size()).arg(sent)));
     qint64 lastReceive = -1;
     bool reachedTarget = false;
     for (const QByteArray &row : rows) {
