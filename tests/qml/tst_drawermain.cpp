@@ -48,13 +48,7 @@ void tst_DrawerMain::initTestCase()
     QVERIFY(m_pod.start({QStringLiteral("--port"), QStringLiteral("0"),
                          QStringLiteral("--model"), QStringLiteral("KVN")}));
     // The stream goes to a closed loopback port: no traffic leaves the host.
-    QFile config(m_dir.filePath(QStringLiteral("device_config.ini")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("[RTSP]\nrtspIp=rtsp://127.0.0.1:%1/live0\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=%2\n")
-                         .arg(RefusingPort::reserved())
-                         .arg(m_pod.port())
-                         .toUtf8());
-    config.close();
+    QVERIFY(QuickItems::writeLoopbackSettings(m_dir.filePath(QStringLiteral("device_config.ini")), m_pod.port()));
     QVERIFY(QDir::setCurrent(m_dir.path()));
 
     registerQmlTypes();

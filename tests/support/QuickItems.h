@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RefusingPort.h"
+
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -11,6 +14,20 @@
 // Loading the main window (or a document in a view) and finding and clicking its items by objectName,
 // for the tests that drive the interface documents from C++.
 namespace QuickItems {
+
+// A settings file that points the window at loopback only: the pod at
+// 127.0.0.1:podPort, the stream at a refused loopback port.
+inline bool writeLoopbackSettings(const QString &path, int podPort)
+{
+    QFile config(path);
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(QStringLiteral("[RTSP]\nrtspIp=rtsp://127.0.0.1:%1/live0\n\n[TCP]\ndeviceIp=127.0.0.1\ndevicePort=%2\n")
+                     .arg(RefusingPort::reserved())
+                     .arg(podPort)
+                     .toUtf8());
+    return true;
+}
 
 // Loads the main document at `path` with `controller` as its "cMain" and
 // `config` as its "deviceConfig"; the window, or null when it could not be
