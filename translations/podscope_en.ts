@@ -1111,6 +1111,37 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>StreamAddress</name>
+    <message>
+        <source>未填写视频地址</source>
+        <translation>No video address</translation>
+    </message>
+    <message>
+        <source>视频地址超过%1个字符</source>
+        <translation>Video address longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>视频地址含有空白或控制字符</source>
+        <translation>Video address contains blanks or control characters</translation>
+    </message>
+    <message>
+        <source>视频地址不是有效的URL</source>
+        <translation>Video address is not a valid URL</translation>
+    </message>
+    <message>
+        <source>视频地址必须以 rtsp:// 或 udp:// 开头</source>
+        <translation>Video address must start with rtsp:// or udp://</translation>
+    </message>
+    <message>
+        <source>视频地址缺少主机</source>
+        <translation>Video address has no host</translation>
+    </message>
+    <message>
+        <source>视频地址的端口须在1到65535之间</source>
+        <translation>Video address needs a port from 1 to 65535</translation>
+    </message>
+</context>
+<context>
     <name>VideoRenderer</name>
     <message>
         <source>重连失败，已达最大重试次数，%1秒后再试...</source>

@@ -236,9 +236,27 @@ bool FFmpegPlayer::open(const QString &url)
     return m_openResult.first == id && m_openResult.second && m_streamOpen;
 }
 
-void FFmpegPlayer::emitError(Error error, const QString &text)
+QString FFmpegPlayer::errorMessage(Error error, const QString &detail)
 {
-    emit errorRaised(error, text);
+    switch (error) {
+    case Error::AllocFormat: return tr("无法分配格式上下文");
+    case Error::OpenUdp: return tr("无法打开UDP流: %1").arg(detail);
+    case Error::OpenStream: return tr("无法打开视频流: %1").arg(detail);
+    case Error::StreamInfo: return tr("无法获取流信息");
+    case Error::NoVideoStream: return tr("未找到视频流");
+    case Error::UnsupportedDecoder: return tr("不支持的解码器");
+    case Error::AllocDecoder: return tr("无法创建解码器上下文");
+    case Error::CopyParameters: return tr("无法复制编解码器参数");
+    case Error::OpenDecoder: return tr("无法打开解码器: %1").arg(detail);
+    case Error::NotInitialized: return tr("播放器未初始化");
+    }
+    return detail;
+}
+
+void FFmpegPlayer::emitError(Error error, const QString &detail)
+{
+    const QString text = errorMessage(error, detail);
+    emit errorRaised(error, text, detail);
     emit errorOccurred(text);
 }
 
@@ -247,7 +265,7 @@ void FFmpegPlayer::play()
     QMutexLocker locker(&m_mutex);
     if (!m_streamOpen) {
         locker.unlock();
-        emitError(Error::NotInitialized, tr("播放器未初始化"));
+        emitError(Error::NotInitialized);
         return;
     }
     if (m_playing)
@@ -548,7 +566,7 @@ void FFmpegPlayer::runOpen(const OpenRequest &request)
         releaseStream(); // a failed or cancelled open leaves no contexts
     emit openFinished(request.id, ok);
     if (failure && current)
-        emitError(failure->error, failure->text);
+        emitError(failure->error, failure->detail);
     QMutexLocker locker(&m_mutex);
     m_openResult = {request.id, ok};
     m_wake.wakeAll();
@@ -597,8 +615,8 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::resolveHost(OpenRequest *requ
     if (r.address.isEmpty()) {
         const QString text = QStringLiteral("%1: %2").arg(host, r.error);
         if (isUdpUrl(request->url))
-            return Failure{Error::OpenUdp, tr("无法打开UDP流: %1").arg(text)};
-        return Failure{Error::OpenStream, tr("无法打开视频流: %1").arg(text)};
+            return Failure{Error::OpenUdp, text};
+        return Failure{Error::OpenStream, text};
     }
     if (r.address != host)
         request->url = StreamAddress::withHost(request->url, r.address);
@@ -646,18 +664,18 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openInput(const OpenRequest &
         ret = openInputOnce(address, nullptr, request);
     }
     if (ret == kAllocFailed)
-        return Failure{Error::AllocFormat, tr("无法分配格式上下文")};
+        return Failure{Error::AllocFormat, {}};
     if (ret < 0 && udp)
-        return Failure{Error::OpenUdp, tr("无法打开UDP流: %1").arg(errorText(ret))};
+        return Failure{Error::OpenUdp, errorText(ret)};
     if (ret < 0)
-        return Failure{Error::OpenStream, tr("无法打开视频流: %1").arg(errorText(ret))};
+        return Failure{Error::OpenStream, errorText(ret)};
     return std::nullopt;
 }
 
 std::optional<FFmpegPlayer::Failure> FFmpegPlayer::probeVideoStream(const OpenRequest &request)
 {
     if (avformat_find_stream_info(m_formatCtx.get(), nullptr) < 0)
-        return Failure{Error::StreamInfo, tr("无法获取流信息")};
+        return Failure{Error::StreamInfo, {}};
     m_videoStreamIndex =
         av_find_best_stream(m_formatCtx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoStreamIndex < 0 && isUdpUrl(request.url)) {
@@ -674,7 +692,7 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::probeVideoStream(const OpenRe
     }
     if (m_videoStreamIndex < 0) {
         m_videoStreamIndex = -1;
-        return Failure{Error::NoVideoStream, tr("未找到视频流")};
+        return Failure{Error::NoVideoStream, {}};
     }
     return std::nullopt;
 }
@@ -684,17 +702,17 @@ std::optional<FFmpegPlayer::Failure> FFmpegPlayer::openDecoder()
     const AVStream *stream = m_formatCtx->streams[m_videoStreamIndex];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        return Failure{Error::UnsupportedDecoder, tr("不支持的解码器")};
+        return Failure{Error::UnsupportedDecoder, {}};
     VIDEO_LOG() << "[FFmpegPlayer] 使用解码器:" << codec->name;
     m_codecCtx.reset(avcodec_alloc_context3(codec));
     if (!m_codecCtx)
-        return Failure{Error::AllocDecoder, tr("无法创建解码器上下文")};
+        return Failure{Error::AllocDecoder, {}};
     if (avcodec_parameters_to_context(m_codecCtx.get(), stream->codecpar) < 0)
-        return Failure{Error::CopyParameters, tr("无法复制编解码器参数")};
+        return Failure{Error::CopyParameters, {}};
     m_codecCtx->thread_count = 1;
     const int ret = avcodec_open2(m_codecCtx.get(), codec, nullptr);
     if (ret < 0)
-        return Failure{Error::OpenDecoder, tr("无法打开解码器: %1").arg(errorText(ret))};
+        return Failure{Error::OpenDecoder, errorText(ret)};
     return std::nullopt;
 }
 

@@ -99,8 +99,9 @@ signals:
     void errorOccurred(QString error);
     void playingStateChanged(bool playing); // GUI thread
     void connectionLost();                  // decode thread (read errors) or GUI thread (heartbeat)
-    // Same thread as errorOccurred and just before it: the kind of the error.
-    void errorRaised(FFmpegPlayer::Error error, QString text);
+    // Same thread as errorOccurred and just before it: the kind of the error,
+    // and what errorMessage() was given to make its text.
+    void errorRaised(FFmpegPlayer::Error error, QString text, QString detail);
     // Decode thread: the outcome of the open request `request` (openAsync()).
     // Emitted before the error signals of a failed open.
     void openFinished(quint64 request, bool ok);
@@ -195,6 +196,9 @@ public:
     static QByteArray ffmpegAddress(const QString &url);
     // Errors that name a connection problem; reconnection handles them.
     static bool isConnectionProblem(Error error);
+    // An error's text in the interface's language, as it is now; `detail`
+    // fills the texts that have a %1 (FFmpeg's own reason). Pure.
+    static QString errorMessage(Error error, const QString &detail = {});
     // Whether a packet shows that the stream is alive. libavformat hands
     // back what it still buffered when a read fails, or after a read blocked
     // until its socket time-out: such a packet is no sign of life.
@@ -219,7 +223,7 @@ private:
     struct Failure
     {
         Error error;
-        QString text;
+        QString detail; // errorMessage()'s %1, where it has one
     };
     // A decoded picture on its way to the convert thread, with the request
     // it belongs to.
@@ -231,7 +235,7 @@ private:
     enum class Work { Quit, Release, Open, Decode };
 
     void cleanup();
-    void emitError(Error error, const QString &text);
+    void emitError(Error error, const QString &detail = {});
 
     // Decode thread.
     void threadMain();

@@ -1,5 +1,6 @@
 #include "StreamAddress.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 StreamAddress::StreamAddress(QObject *parent)
@@ -44,33 +45,63 @@ StreamAddress::Parsed StreamAddress::parse(const QString &text)
     return p;
 }
 
+namespace {
+
+struct RefusalTexts
+{
+    const char *chinese; // the source of the interface's translations
+    const char *english;
+};
+
+RefusalTexts refusalTexts(StreamAddress::Refusal refusal)
+{
+    using R = StreamAddress::Refusal;
+    switch (refusal) {
+    case R::None:
+        break;
+    case R::Empty:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "未填写视频地址"), "No video address"};
+    case R::TooLong:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址超过%1个字符"),
+                "Video address longer than %1 characters"};
+    case R::Blank:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址含有空白或控制字符"),
+                "Video address contains blanks or control characters"};
+    case R::NotAUrl:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址不是有效的URL"), "Video address is not a valid URL"};
+    case R::Scheme:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址必须以 rtsp:// 或 udp:// 开头"),
+                "Video address must start with rtsp:// or udp://"};
+    case R::NoHost:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址缺少主机"), "Video address has no host"};
+    case R::Port:
+        return {QT_TRANSLATE_NOOP("StreamAddress", "视频地址的端口须在1到65535之间"),
+                "Video address needs a port from 1 to 65535"};
+    }
+    return {nullptr, nullptr};
+}
+
+QString withLength(QString text, StreamAddress::Refusal refusal)
+{
+    return refusal == StreamAddress::Refusal::TooLong ? text.arg(StreamAddress::kMaxLength) : text;
+}
+
+} // namespace
+
 QString StreamAddress::refusalText(Refusal refusal, bool english)
 {
-    switch (refusal) {
-    case Refusal::None:
+    const RefusalTexts t = refusalTexts(refusal);
+    if (!t.chinese)
         return QString();
-    case Refusal::Empty:
-        return english ? QStringLiteral("No video address") : QStringLiteral("未填写视频地址");
-    case Refusal::TooLong:
-        return english ? QStringLiteral("Video address longer than %1 characters").arg(kMaxLength)
-                       : QStringLiteral("视频地址超过%1个字符").arg(kMaxLength);
-    case Refusal::Blank:
-        return english ? QStringLiteral("Video address contains blanks or control characters")
-                       : QStringLiteral("视频地址含有空白或控制字符");
-    case Refusal::NotAUrl:
-        return english ? QStringLiteral("Video address is not a valid URL")
-                       : QStringLiteral("视频地址不是有效的URL");
-    case Refusal::Scheme:
-        return english ? QStringLiteral("Video address must start with rtsp:// or udp://")
-                       : QStringLiteral("视频地址必须以 rtsp:// 或 udp:// 开头");
-    case Refusal::NoHost:
-        return english ? QStringLiteral("Video address has no host")
-                       : QStringLiteral("视频地址缺少主机");
-    case Refusal::Port:
-        return english ? QStringLiteral("Video address needs a port from 1 to 65535")
-                       : QStringLiteral("视频地址的端口须在1到65535之间");
-    }
-    return QString();
+    return withLength(english ? QString::fromUtf8(t.english) : QString::fromUtf8(t.chinese), refusal);
+}
+
+QString StreamAddress::shownRefusalText(Refusal refusal)
+{
+    const RefusalTexts t = refusalTexts(refusal);
+    if (!t.chinese)
+        return QString();
+    return withLength(QCoreApplication::translate("StreamAddress", t.chinese), refusal);
 }
 
 QString StreamAddress::refusal(const QString &text, bool english) const

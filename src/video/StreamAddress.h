@@ -35,6 +35,8 @@ public:
     static Parsed parse(const QString &text);
     // Why an address is refused, for people; empty for an accepted one.
     static QString refusalText(Refusal refusal, bool english);
+    // The same in the interface's language, as it is now.
+    static QString shownRefusalText(Refusal refusal);
     // The protocols FFmpeg may use for a source: what its scheme needs and
     // nothing else (no local files, no other protocols).
     static QByteArray protocolWhitelist(const QString &url);

@@ -125,13 +125,23 @@ void VideoRenderer::setStatus(const char *source, const QStringList &args)
 {
     m_statusSource = source;
     m_statusArgs = args;
+    m_statusArgText = nullptr;
+    refreshStatus();
+}
+
+void VideoRenderer::setStatus(const char *source, std::function<QString()> arg)
+{
+    m_statusSource = source;
+    m_statusArgs.clear();
+    m_statusArgText = std::move(arg);
     refreshStatus();
 }
 
 void VideoRenderer::refreshStatus()
 {
     QString text = tr(m_statusSource);
-    for (const QString &arg : std::as_const(m_statusArgs))
+    const QStringList args = m_statusArgText ? QStringList{m_statusArgText()} : m_statusArgs;
+    for (const QString &arg : args)
         text = text.arg(arg);
     if (text == m_status)
         return;
@@ -426,14 +436,18 @@ QString VideoRenderer::shortenError(const QString &text)
     return text.left(47) + QStringLiteral("...");
 }
 
-void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &error)
+void VideoRenderer::onErrorOccurred(FFmpegPlayer::Error kind, const QString &error, const QString &detail)
 {
     VIDEO_LOG() << "[VideoRenderer] 错误:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))
              << FfmpegLog::redact(error);
     // Connection trouble is reconnection's business, not an error to show.
     if (error.isEmpty() || FFmpegPlayer::isConnectionProblem(kind))
         return;
-    setStatus(QT_TR_NOOP("错误: %1"), {shortenError(error)});
+    // The player's own text is made again in the language of the moment.
+    if (error == FFmpegPlayer::errorMessage(kind, detail))
+        setStatus(QT_TR_NOOP("错误: %1"), [kind, detail] { return shortenError(FFmpegPlayer::errorMessage(kind, detail)); });
+    else
+        setStatus(QT_TR_NOOP("错误: %1"), {shortenError(error)});
     setState(State::Failed);
     emit errorOccurred(error);
 }
@@ -455,6 +469,10 @@ void VideoRenderer::onPlayingStateChanged(bool playing)
     if (m_isReconnecting)
         return;
     m_wasPlayingBeforeError = false;
+    // The player's notice of an earlier stop() must not hide an error shown
+    // since (an address refused by the play() that followed it).
+    if (m_state == State::Failed)
+        return;
     setStatus(QT_TR_NOOP("已停止"));
     setState(State::Stopped);
     m_currentFrame = QImage();
@@ -484,14 +502,14 @@ void VideoRenderer::play()
     // The settings file is checked as a typed address is.
     const StreamAddress::Refusal refusal = StreamAddress::parse(m_source).refusal;
     if (refusal != StreamAddress::Refusal::None) {
-        const QString why = StreamAddress::refusalText(refusal, false);
+        const QString why = StreamAddress::shownRefusalText(refusal);
         if (m_reconnectTimer->isActive())
             m_reconnectTimer->stop();
         stopReconnectAttempt();
         m_reconnectAttempts = 0;
         m_slowRetry = false;
         setReconnecting(false);
-        setStatus(QT_TR_NOOP("错误: %1"), {why});
+        setStatus(QT_TR_NOOP("错误: %1"), [refusal] { return StreamAddress::shownRefusalText(refusal); });
         setState(State::Failed);
         emit errorOccurred(why);
         return;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ReconnectAttempt;
 class StreamHealth;
 class QTimer;
@@ -125,7 +127,7 @@ public:
 private slots:
     void onFrameReady(const QImage &frame);
     void onPlanesReady(const VideoPlanes &planes);
-    void onErrorOccurred(FFmpegPlayer::Error error, const QString &text);
+    void onErrorOccurred(FFmpegPlayer::Error error, const QString &text, const QString &detail = QString());
     void onPlayingStateChanged(bool playing);
     void onConnectionLost();
     void performReconnect();
@@ -141,6 +143,9 @@ protected:
 private:
     // `source` untranslated (QT_TR_NOOP), its %1, %2 ... from `args`.
     void setStatus(const char *source, const QStringList &args = {});
+    // The same with a %1 that is a text of its own, made again in the
+    // language of the moment whenever the status is.
+    void setStatus(const char *source, std::function<QString()> arg);
     void refreshStatus();
     QRectF pictureRect() const;
     void refreshPaintedRect();
@@ -171,6 +176,7 @@ private:
     QString m_status;
     const char *m_statusSource = nullptr;
     QStringList m_statusArgs;
+    std::function<QString()> m_statusArgText;
     bool m_languageWatched = false;
     QRectF m_paintedRect;
     QTimer *m_reconnectTimer = nullptr;

@@ -48,6 +48,7 @@ private slots:
     void silenceAndLossAreShown();
     void newStreamAddressRestartsTheVideo();
     void titleBarTellsTheVersion();
+    void videoErrorFollowsTheLanguage();
     void settingsFileUnchanged();
     void realProgramSteersAndQuits();
 
@@ -599,6 +600,30 @@ void tst_MainWindow::titleBarTellsTheVersion()
     saveShot(QStringLiteral("version-tooltip"));
     QTest::mouseMove(m_window, centreOf(item("videoRenderer")));
     QTRY_VERIFY(!showsText(m_window->contentItem(), text));
+}
+
+// A video error on screen is made again in the new language, the reason
+// inside it too, and the player's own error texts follow the language.
+void tst_MainWindow::videoErrorFollowsTheLanguage()
+{
+    auto *video = qobject_cast<VideoRenderer *>(item("videoRenderer"));
+    const QString source = video->source();
+    video->stop();
+    QTRY_COMPARE(video->status(), QStringLiteral("已停止"));
+    video->setSource(QStringLiteral("udp://127.0.0.1:0"));
+    video->play();
+    QCOMPARE(video->status(), QStringLiteral("错误: 视频地址的端口须在1到65535之间"));
+    m_window->setProperty("oldLanguageIndex", 1);
+    QTRY_COMPARE(video->status(), QStringLiteral("Error: Video address needs a port from 1 to 65535"));
+    QCOMPARE(FFmpegPlayer::errorMessage(FFmpegPlayer::Error::NoVideoStream), QStringLiteral("No video stream found"));
+    QCOMPARE(FFmpegPlayer::errorMessage(FFmpegPlayer::Error::OpenDecoder, QStringLiteral("EINVAL")),
+             QStringLiteral("Cannot open the decoder: EINVAL"));
+    m_window->setProperty("oldLanguageIndex", 0);
+    QTRY_COMPARE(video->status(), QStringLiteral("错误: 视频地址的端口须在1到65535之间"));
+    QCOMPARE(FFmpegPlayer::errorMessage(FFmpegPlayer::Error::NoVideoStream), QStringLiteral("未找到视频流"));
+    video->setSource(source);
+    video->play();
+    QTRY_COMPARE_WITH_TIMEOUT(video->status(), QStringLiteral("播放中"), 15000);
 }
 
 void tst_MainWindow::realProgramSteersAndQuits()
