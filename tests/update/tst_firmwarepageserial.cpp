@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "ProcessUsage.h"
 #include "QuickItems.h"
 #include "SimProcess.h"
@@ -17,7 +18,8 @@
 // The firmware page's serial update in a real window with the real
 // controller, the serial bootloader simulator on the other end of a pty:
 // the file goes from the page to the pod, the bar and the message line
-// follow, and a failed update says why and keeps its button until Reset.
+// follow, and a failed update says why and keeps its button until Reset;
+// the line speaks the interface's language and follows a switch at once.
 class TestFirmwarePageSerial : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ private:
     void click(const char *name);
     void startFromThePage();
     bool startSim(const QStringList &extra);
+    void setLanguage(const char *language);
+    QString serialLine() const;
+    void savePicture(const QString &name);
 
     QTemporaryDir m_dir;
     SocatPair m_pair;
@@ -68,7 +73,9 @@ void TestFirmwarePageSerial::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();
+    new InterfaceLanguage(m_view->engine());
     QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
+    QCOMPARE(m_view->engine()->uiLanguage(), QStringLiteral("zh_CN"));
     click("pageButton6");
     QTRY_VERIFY(item("comupdateButton"));
 }
@@ -81,6 +88,24 @@ QQuickItem *TestFirmwarePageSerial::item(const char *name) const
 void TestFirmwarePageSerial::click(const char *name)
 {
     QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
+}
+
+// As the language list does it.
+void TestFirmwarePageSerial::setLanguage(const char *language)
+{
+    m_view->engine()->setUiLanguage(QLatin1String(language));
+}
+
+QString TestFirmwarePageSerial::serialLine() const
+{
+    return item("serialMessageLine")->property("text").toString();
+}
+
+void TestFirmwarePageSerial::savePicture(const QString &name)
+{
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 bool TestFirmwarePageSerial::startSim(const QStringList &extra)
@@ -116,21 +141,37 @@ void TestFirmwarePageSerial::updatesFromThePage()
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
     QQuickItem *bar = item("serialBar");
     QCOMPARE(bar->findChild<QQuickItem *>(QStringLiteral("fill"))->width(), bar->width());
-    QCOMPARE(item("serialMessageLine")->property("text").toString(), QStringLiteral("Transfer complete successfully!"));
+    QCOMPARE(serialLine(), QStringLiteral("传输成功完成！"));
     QCOMPARE(item("onlineMessageLine")->property("text").toString(), QString());
-    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        m_view->grabWindow().save(shots + QStringLiteral("/firmware-serial-done.png"));
+    savePicture(QStringLiteral("firmware-serial-done-zh"));
+    setLanguage("en");
+    QCOMPARE(serialLine(), QStringLiteral("Transfer complete successfully!"));
+    savePicture(QStringLiteral("firmware-serial-done-en"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输成功完成！"));
 }
 
+// In English this time; the text on show turns Chinese at once, and a page
+// built again shows it in the language of the moment.
 void TestFirmwarePageSerial::failureShowsItsReason()
 {
+    setLanguage("en");
     QVERIFY(startSim({QStringLiteral("--garbage"), QStringLiteral("0")}));
     startFromThePage();
-    QTRY_COMPARE_WITH_TIMEOUT(item("serialMessageLine")->property("text").toString(),
-                              QStringLiteral("Transfer Abort: Unexpected response: 0x3f"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(serialLine(), QStringLiteral("Transfer Abort: Unexpected response: 0x3f"), 10000);
+    savePicture(QStringLiteral("firmware-serial-abort-en"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    savePicture(QStringLiteral("firmware-serial-abort-zh"));
     QTest::qWait(200);
     QVERIFY(!item("comupdateButton")->isEnabled());
+    click("pageButton1");
+    QTRY_VERIFY(!item("comupdateButton"));
+    setLanguage("en");
+    click("pageButton6");
+    QTRY_VERIFY(item("comupdateButton"));
+    QCOMPARE(serialLine(), QStringLiteral("Transfer Abort: Unexpected response: 0x3f"));
+    setLanguage("zh_CN");
     click("comResetButton");
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
 }
