@@ -747,6 +747,17 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>NetPacketCutter</name>
+    <message>
+        <source>报文头无效: %1</source>
+        <translation>Invalid packet header: %1</translation>
+    </message>
+    <message>
+        <source>报文长度无效: %1</source>
+        <translation>Invalid packet length: %1</translation>
+    </message>
+</context>
+<context>
     <name>OnlineRelay</name>
     <message>
         <source>错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)</source>
