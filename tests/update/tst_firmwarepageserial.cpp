@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void initTestCase();
     void updatesFromThePage();
     void failureShowsItsReason();
+    void pseudoTranslationLeavesNoChinese();
     void chooserAndPageLeaveNothingBehind();
 
 private:
@@ -73,7 +75,7 @@ void TestFirmwarePageSerial::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();
-    new InterfaceLanguage(m_view->engine());
+    (new InterfaceLanguage(m_view->engine()))->addFolder(QStringLiteral(PODSCOPE_PSEUDO_QM_DIR));
     QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
     QCOMPARE(m_view->engine()->uiLanguage(), QStringLiteral("zh_CN"));
     click("pageButton6");
@@ -174,6 +176,44 @@ void TestFirmwarePageSerial::failureShowsItsReason()
     setLanguage("zh_CN");
     click("comResetButton");
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
+}
+
+namespace {
+
+// Visible texts of `item` and below with Chinese outside the
+// pseudo-translation's marks.
+QStringList untranslated(QQuickItem *item)
+{
+    QStringList found;
+    if (!item->isVisible())
+        return found;
+    const QVariant text = item->property("text");
+    if (item->metaObject()->indexOfProperty("elide") >= 0 && text.typeId() == QMetaType::QString) {
+        QString rest = text.toString();
+        rest.remove(QRegularExpression(QStringLiteral("⟦[^⟧]*⟧")));
+        if (rest.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+            found.append(text.toString());
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        found += untranslated(child);
+    return found;
+}
+
+} // namespace
+
+// A third language, as a .qm file alone: the reason on show and every
+// other text of the page come in it, none left in Chinese.
+void TestFirmwarePageSerial::pseudoTranslationLeavesNoChinese()
+{
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    setLanguage("xx");
+    QCOMPARE(serialLine(), QStringLiteral("⟦Transfer Abort: ⟦Unexpected response: 0x3f⟧⟧"));
+    QCOMPARE(untranslated(item("podControlDrawer")), QStringList());
+    savePicture(QStringLiteral("firmware-serial-abort-xx"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    QVERIFY(!untranslated(item("podControlDrawer")).isEmpty());
 }
 
 // The file chooser opened and closed and the page left and rebuilt, 100
