@@ -1,5 +1,7 @@
 #include "BenchProbes.h"
 
+#include "StripeScaler.h"
+
 #include <QMutex>
 
 #include <array>
@@ -17,6 +19,10 @@ int __real_avcodec_send_packet(AVCodecContext *avctx, const AVPacket *avpkt);
 int __real_avcodec_receive_frame(AVCodecContext *avctx, AVFrame *frame);
 int __real_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[], const int srcStride[],
                      int srcSliceY, int srcSliceH, uint8_t *const dst[], const int dstStride[]);
+// StripeScaler::convert(SwsContext *, const AVFrame *, QImage *), by its
+// mangled name: `this` comes first.
+bool __real__ZN12StripeScaler7convertEP10SwsContextPK7AVFrameP6QImage(StripeScaler *self, SwsContext *whole,
+                                                                      const AVFrame *frame, QImage *out);
 }
 
 namespace BenchProbes {
@@ -39,6 +45,9 @@ struct PtsStamp
 thread_local std::array<PtsStamp, 64> t_reads;
 thread_local unsigned t_readNext = 0;
 thread_local qint64 t_lastReadNs = 0;
+// Convert thread: inside a conversion in stripes, whose calls to libswscale
+// are counted as one conversion of the whole picture.
+thread_local bool t_inStripes = false;
 
 // Stamps by the address of a picture's pixels, in a small ring so nothing
 // grows; looked up newest first, as the allocator hands the same address to
@@ -175,6 +184,8 @@ extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSl
                                 const int srcStride[], int srcSliceY, int srcSliceH,
                                 uint8_t *const dst[], const int dstStride[])
 {
+    if (t_inStripes)
+        return __real_sws_scale(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
     const qint64 cpu0 = threadCpuNs();
     const int ret = __real_sws_scale(c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
     g_convertCpu += threadCpuNs() - cpu0;
@@ -186,4 +197,23 @@ extern "C" int __wrap_sws_scale(struct SwsContext *c, const uint8_t *const srcSl
         g_handedOverStamps.put(dst[0], stamp);
     }
     return ret;
+}
+
+extern "C" bool __wrap__ZN12StripeScaler7convertEP10SwsContextPK7AVFrameP6QImage(StripeScaler *self, SwsContext *whole,
+                                                                      const AVFrame *frame, QImage *out)
+{
+    Stamp stamp;
+    if (frame)
+        g_decodedStamps.find(frame->data[0], &stamp);
+    const qint64 cpu0 = threadCpuNs();
+    t_inStripes = true;
+    const bool ok = __real__ZN12StripeScaler7convertEP10SwsContextPK7AVFrameP6QImage(self, whole, frame, out);
+    t_inStripes = false;
+    g_convertCpu += threadCpuNs() - cpu0;
+    if (ok) {
+        ++g_converted;
+        stamp.convertedNs = nowNs();
+        g_handedOverStamps.put(out->constBits(), stamp);
+    }
+    return ok;
 }

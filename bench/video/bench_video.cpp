@@ -354,6 +354,8 @@ RowResult runRow(const Row &row, const Settings &settings, bool withFloor)
         const double decodeThread = byName.value(QStringLiteral("decode task"));
         const double withoutSoftGl = decoded ? ((cpu1 - cpu0) / 1e9 - softGl) / double(decoded) : 0;
         const double decodeOnly = decoded ? decodeThread / double(decoded) : 0;
+        const double withoutConversion =
+            painted ? ((cpu1 - cpu0) - (p1.convertCpuNs - p0.convertCpuNs)) / 1e9 / double(painted) : 0;
         QStringList samples;
         for (const auto &[s, kb] : rss)
             samples << QStringLiteral("%1s:%2").arg(s).arg(kb / 1024.0, 0, 'f', 1);
@@ -388,6 +390,10 @@ RowResult runRow(const Row &row, const Settings &settings, bool withFloor)
                             cpuPerShown * 1e3, cpuPerShown / f);
                 std::printf("     without the software GL rasterizer: %.2fx (%.2f ms); decode thread alone: %.2fx (%.2f ms, goal <= 1.1x)\n",
                             withoutSoftGl / f, withoutSoftGl * 1e3, decodeOnly / f, decodeOnly * 1e3);
+                // What the CPU colour conversion leaves: the software
+                // adaptation's floor, which no converter can go below.
+                std::printf("     without the RGB conversion: %.2fx (%.2f ms per shown picture)\n",
+                            withoutConversion / f, withoutConversion * 1e3);
             } else {
                 std::printf("   bare ffmpeg decode gave no figures\n");
             }

@@ -37,8 +37,8 @@ constexpr qint64 kUdpTimeoutUs = 10000000;
 // libavformat still held when its socket timed out.
 constexpr qint64 kLeftoverReadMs = 2000;
 constexpr int kSecondProbeWaitMs = 1000;
-// The converter scales a picture down itself only when it has more than
-// this many times the painted pixels (see convertedSize()).
+// libswscale scales a picture down only when it has more than this many
+// times the converted pixels (see scalingFor()).
 constexpr qint64 kScaleInConverterRatio = 4;
 // The longest wait for a host name's address.
 constexpr int kResolveTimeoutMs = 10000;
@@ -389,17 +389,23 @@ QSize FFmpegPlayer::convertedSize(const QSize &picture, const QSize &area)
         return picture;
     const double f = std::min(double(area.width()) / picture.width(),
                               double(area.height()) / picture.height());
-    const QSize fitted =
-        QSize(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)))
-            .boundedTo(area)
-            .expandedTo(QSize(1, 1));
-    // Scaling in libswscale costs more than a whole, unscaled conversion
-    // plus the painter's nearest-pixel scaling (1080p into 1280x720:
-    // 1.5 ms against 0.5 + 0.6 ms) until the picture is several times the
-    // painted size (2160p into 1280x720: 1.6 ms against 2.2 + 0.9 ms).
+    return QSize(int(std::lround(picture.width() * f)), int(std::lround(picture.height() * f)))
+        .boundedTo(area)
+        .expandedTo(QSize(1, 1));
+}
+
+FFmpegPlayer::Scaling FFmpegPlayer::scalingFor(const QSize &picture, const QSize &converted)
+{
+    if (converted == picture)
+        return Scaling::None;
+    // A whole conversion in stripes, picked nearest-pixel, costs less than
+    // libswscale's scaling (1080p into 1280x720: 0.7 against 1.4 ms) until
+    // the picture is several times the converted size, when most of the
+    // rows it converts are never shown (2160p into 1280x720: libswscale
+    // 1.6 ms against 2.2 ms for the whole conversion alone).
     const qint64 whole = qint64(picture.width()) * picture.height();
-    const qint64 shown = qint64(fitted.width()) * fitted.height();
-    return whole > kScaleInConverterRatio * shown ? fitted : picture;
+    const qint64 shown = qint64(converted.width()) * converted.height();
+    return whole > kScaleInConverterRatio * shown ? Scaling::Swscale : Scaling::Stripes;
 }
 
 void FFmpegPlayer::deliverPicture()
@@ -954,6 +960,7 @@ void FFmpegPlayer::convertMain()
 void FFmpegPlayer::releaseBuffers()
 {
     m_swsCtx.reset();
+    m_stripes.release();
     m_buffers.fill(QImage());
     m_nextBuffer = 0;
 }
@@ -980,10 +987,13 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
 {
     if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
         return QImage();
-    const QSize out = convertedSize(QSize(frame->width, frame->height), targetArea());
+    const QSize whole(frame->width, frame->height);
+    const QSize out = convertedSize(whole, targetArea());
+    const bool stripes = scalingFor(whole, out) == Scaling::Stripes && StripeScaler::canCut(frame->format, frame->height);
+    const QSize swsOut = stripes ? whole : out;
     m_swsCtx.reset(sws_getCachedContext(m_swsCtx.release(), frame->width, frame->height,
                                         static_cast<AVPixelFormat>(frame->format),
-                                        out.width(), out.height(), AV_PIX_FMT_BGRA,
+                                        swsOut.width(), swsOut.height(), AV_PIX_FMT_BGRA,
                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_swsCtx) {
         VIDEO_LOG() << "[FFmpegPlayer] 无法创建SwsContext";
@@ -993,6 +1003,12 @@ QImage FFmpegPlayer::convertFrame(const AVFrame *frame)
     QImage *buffer = freeBuffer(out.width(), out.height());
     if (buffer->isNull())
         return QImage();
+    if (stripes) {
+        if (m_stripes.convert(m_swsCtx.get(), frame, buffer))
+            return *buffer;
+        VIDEO_LOG() << "[FFmpegPlayer] 图像转换失败";
+        return QImage();
+    }
     uint8_t *dst[4] = {buffer->bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {static_cast<int>(buffer->bytesPerLine()), 0, 0, 0};
     const int result = sws_scale(m_swsCtx.get(), frame->data, frame->linesize, 0,

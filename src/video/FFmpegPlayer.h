@@ -3,6 +3,7 @@
 #include "FfmpegHandles.h"
 #include "PacketSink.h"
 #include "PesPieceJoiner.h"
+#include "StripeScaler.h"
 #include "VideoPlanes.h"
 
 #include <QByteArray>
@@ -163,14 +164,17 @@ public:
     void setOutput(Output output);
     Output output() const;
 
-    // The size, in pixels, that pictures are painted at most: a picture
-    // several times larger is converted straight to the size that fits into
-    // it (aspect kept); others are converted whole and scaled once, by the
-    // painter. An empty size converts every picture whole. Any thread.
+    // The size, in pixels, that pictures are painted at most: a larger
+    // picture is converted straight to the size that fits into it (aspect
+    // kept), so the painter draws it as it is. An empty size converts every
+    // picture whole. Any thread.
     void setTargetArea(const QSize &pixels);
     QSize targetArea() const;
     // The size a picture of `picture` pixels is converted to for `area`. Pure.
     static QSize convertedSize(const QSize &picture, const QSize &area);
+    // How a picture is brought to its converted size. Pure.
+    enum class Scaling { None, Stripes, Swscale };
+    static Scaling scalingFor(const QSize &picture, const QSize &converted);
 
     int bufferSize() const { return m_bufferSize; }
     QString rtspTransport() const { return m_rtspTransport; }
@@ -354,6 +358,7 @@ private:
 
     // Convert thread.
     SwsContextPtr m_swsCtx;
+    StripeScaler m_stripes;
     std::array<QImage, 4> m_buffers;
     size_t m_nextBuffer = 0;
 

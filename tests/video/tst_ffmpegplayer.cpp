@@ -43,6 +43,8 @@ int __real_sws_scale(struct SwsContext *c, const uint8_t *const srcSlice[], cons
 
 // The test is linked with --wrap=sws_scale: a test can make every conversion
 // slow, so that pictures are still on their way when a stream ends.
+Q_DECLARE_METATYPE(FFmpegPlayer::Scaling)
+
 namespace {
 std::atomic<int> g_convertDelayMs{0};
 }
@@ -584,17 +586,20 @@ void tst_FFmpegPlayer::convertedSize_data()
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<QSize>("converted");
-    QTest::newRow("no area") << QSize(1920, 1080) << QSize() << QSize(1920, 1080);
-    QTest::newRow("larger area") << QSize(1280, 720) << QSize(1920, 1080) << QSize(1280, 720);
-    QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080);
-    // Up to four times the painted pixels the painter scales.
-    QTest::newRow("window a third") << QSize(1920, 1080) << QSize(1080, 720) << QSize(1920, 1080);
-    QTest::newRow("exactly four times") << QSize(1920, 1080) << QSize(960, 540) << QSize(1920, 1080);
-    QTest::newRow("2160p in 1280x720") << QSize(3840, 2160) << QSize(1280, 720) << QSize(1280, 720);
-    QTest::newRow("tall area") << QSize(1920, 1080) << QSize(400, 1000) << QSize(400, 225);
-    QTest::newRow("only wider") << QSize(1280, 720) << QSize(2000, 600) << QSize(1280, 720);
-    QTest::newRow("rounded") << QSize(1920, 1080) << QSize(500, 500) << QSize(500, 281);
-    QTest::newRow("tiny") << QSize(3840, 2160) << QSize(1, 1) << QSize(1, 1);
+    QTest::addColumn<FFmpegPlayer::Scaling>("scaling");
+    using S = FFmpegPlayer::Scaling;
+    QTest::newRow("no area") << QSize(1920, 1080) << QSize() << QSize(1920, 1080) << S::None;
+    QTest::newRow("larger area") << QSize(1280, 720) << QSize(1920, 1080) << QSize(1280, 720) << S::None;
+    QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << QSize(1920, 1080) << S::None;
+    // Up to four times the converted pixels, in stripes; beyond, libswscale.
+    QTest::newRow("1080p in 1280x720") << QSize(1920, 1080) << QSize(1280, 720) << QSize(1280, 720) << S::Stripes;
+    QTest::newRow("window a third") << QSize(1920, 1080) << QSize(1080, 720) << QSize(1080, 608) << S::Stripes;
+    QTest::newRow("exactly four times") << QSize(1920, 1080) << QSize(960, 540) << QSize(960, 540) << S::Stripes;
+    QTest::newRow("2160p in 1280x720") << QSize(3840, 2160) << QSize(1280, 720) << QSize(1280, 720) << S::Swscale;
+    QTest::newRow("tall area") << QSize(1920, 1080) << QSize(400, 1000) << QSize(400, 225) << S::Swscale;
+    QTest::newRow("only wider") << QSize(1280, 720) << QSize(2000, 600) << QSize(1067, 600) << S::Stripes;
+    QTest::newRow("rounded") << QSize(1920, 1080) << QSize(500, 500) << QSize(500, 281) << S::Swscale;
+    QTest::newRow("tiny") << QSize(3840, 2160) << QSize(1, 1) << QSize(1, 1) << S::Swscale;
 }
 
 void tst_FFmpegPlayer::convertedSize()
@@ -602,12 +607,13 @@ void tst_FFmpegPlayer::convertedSize()
     QFETCH(QSize, picture);
     QFETCH(QSize, area);
     QFETCH(QSize, converted);
+    QFETCH(FFmpegPlayer::Scaling, scaling);
     QCOMPARE(FFmpegPlayer::convertedSize(picture, area), converted);
+    QCOMPARE(FFmpegPlayer::scalingFor(picture, converted), scaling);
 }
 
-// Pictures many times larger than the area they are painted in are
-// converted straight to the size that fits; an empty area converts them
-// whole again.
+// Pictures larger than the area they are painted in are converted straight
+// to the size that fits; an empty area converts them whole again.
 void tst_FFmpegPlayer::targetAreaScalesTheConversion()
 {
     const quint16 port = UdpTsSender::freeUdpPort();
@@ -621,6 +627,10 @@ void tst_FFmpegPlayer::targetAreaScalesTheConversion()
     QVERIFY(player.open(UdpTsSender::receiverUrl(port)));
     player.play();
     QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(200, 113), 10000);
+    QVERIFY(hasContent(last));
+    // Under four times the pixels: converted whole in stripes, then picked.
+    player.setTargetArea(QSize(480, 480));
+    QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(480, 270), 5000);
     QVERIFY(hasContent(last));
     player.setTargetArea(QSize());
     QTRY_COMPARE_WITH_TIMEOUT(last.size(), QSize(640, 360), 5000);
