@@ -747,6 +747,17 @@ Please note the pod installation orientation.</translation>
     </message>
 </context>
 <context>
+    <name>NetPacketCutter</name>
+    <message>
+        <source>报文头无效: %1</source>
+        <translation>Invalid packet header: %1</translation>
+    </message>
+    <message>
+        <source>报文长度无效: %1</source>
+        <translation>Invalid packet length: %1</translation>
+    </message>
+</context>
+<context>
     <name>OnlineRelay</name>
     <message>
         <source>错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)</source>
@@ -1139,6 +1150,129 @@ Please note the pod installation orientation.</translation>
     <message>
         <source>视频地址的端口须在1到65535之间</source>
         <translation>Video address needs a port from 1 to 65535</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateText</name>
+    <message>
+        <source>传输成功完成！</source>
+        <translation>Transfer complete successfully!</translation>
+    </message>
+    <message>
+        <source>传输正在进行中</source>
+        <translation>Transfer already in progress</translation>
+    </message>
+    <message>
+        <source>请先选择固件文件！</source>
+        <translation>Please select firmware file first!</translation>
+    </message>
+    <message>
+        <source>未配置引导程序握手应答：请在 device_config.ini 的 [Update] 组中设置 handshakeAnswer</source>
+        <translation>No bootloader handshake answer configured: set handshakeAnswer in group [Update] of device_config.ini</translation>
+    </message>
+    <message>
+        <source>无法打开串口！%1: %2</source>
+        <translation>Failed to open serial port! %1: %2</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>串口已断开: %1</source>
+        <translation>Serial port disconnected: %1</translation>
+    </message>
+    <message>
+        <source>超时：等待 &apos;NEWBOOT&apos;</source>
+        <translation>Timeout: waiting for &apos;NEWBOOT&apos;</translation>
+    </message>
+    <message>
+        <source>超时：等待握手应答</source>
+        <translation>Timeout: waiting for the handshake reply</translation>
+    </message>
+    <message>
+        <source>超时：发送 &apos;put&apos; 后等待 &apos;C&apos;</source>
+        <translation>Timeout: waiting for &apos;C&apos; after &apos;put&apos;</translation>
+    </message>
+    <message>
+        <source>超时：文件头之后等待 &apos;C&apos;</source>
+        <translation>Timeout: waiting for &apos;C&apos; after the header</translation>
+    </message>
+    <message>
+        <source>超时：等待 &apos;NAK&apos;</source>
+        <translation>Timeout: waiting for &apos;NAK&apos;</translation>
+    </message>
+    <message>
+        <source>超时：等待 &apos;ACK&apos;</source>
+        <translation>Timeout: waiting for &apos;ACK&apos;</translation>
+    </message>
+    <message>
+        <source>超时：等待 &apos;C&apos;</source>
+        <translation>Timeout: waiting for &apos;C&apos;</translation>
+    </message>
+    <message>
+        <source>超时：等待第二个 &apos;ACK&apos;</source>
+        <translation>Timeout: waiting for second &apos;ACK&apos;</translation>
+    </message>
+    <message>
+        <source>超时：等待 &apos;success&apos;</source>
+        <translation>Timeout: waiting for &apos;success&apos;</translation>
+    </message>
+    <message>
+        <source>已达重试次数上限</source>
+        <translation>Retry limit reached</translation>
+    </message>
+    <message>
+        <source>意外应答: %1</source>
+        <translation>Unexpected response: %1</translation>
+    </message>
+    <message>
+        <source>文件为空</source>
+        <translation>File is empty</translation>
+    </message>
+    <message>
+        <source>文件过大（%1 字节，最多 %2）</source>
+        <translation>File is too large (%1 bytes, at most %2)</translation>
+    </message>
+    <message>
+        <source>文件过大（超过 %1 字节）</source>
+        <translation>File is too large (more than %1 bytes)</translation>
+    </message>
+    <message>
+        <source>文件名与大小超出 YModem 文件头: %1</source>
+        <translation>File name and size do not fit the YModem header: %1</translation>
+    </message>
+    <message>
+        <source>无法打开固件文件 %1: %2</source>
+        <translation>Cannot open firmware file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取固件文件 %1: %2</source>
+        <translation>Cannot read firmware file %1: %2</translation>
+    </message>
+    <message>
+        <source>不是普通文件（目录）: %1</source>
+        <translation>Not a regular file (a directory): %1</translation>
+    </message>
+    <message>
+        <source>不是普通文件（管道）: %1</source>
+        <translation>Not a regular file (a FIFO): %1</translation>
+    </message>
+    <message>
+        <source>不是普通文件（设备）: %1</source>
+        <translation>Not a regular file (a device): %1</translation>
+    </message>
+    <message>
+        <source>不是普通文件（套接字）: %1</source>
+        <translation>Not a regular file (a socket): %1</translation>
+    </message>
+    <message>
+        <source>不是普通文件: %1</source>
+        <translation>Not a regular file (not a regular file): %1</translation>
+    </message>
+    <message>
+        <source>传输中止: %1</source>
+        <translation>Transfer Abort: %1</translation>
     </message>
 </context>
 <context>

@@ -57,9 +57,9 @@ RunResult runOnce(const QString &path, const QStringList &simArgs, int baud)
         r.ok = success;
         loop.quit();
     });
-    QObject::connect(&update, &SerialFirmwareUpdate::message, [](const QString &text) {
-        if (!text.startsWith(QStringLiteral("Transfer complete")))
-            printLine(QStringLiteral("  message: ") + text);
+    QObject::connect(&update, &SerialFirmwareUpdate::message, [](const UpdateText &text) {
+        if (text.reason() != UpdateText::Success)
+            printLine(QStringLiteral("  message: ") + text.english());
     });
     QElapsedTimer clock;
     clock.start();

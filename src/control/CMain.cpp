@@ -9,7 +9,9 @@
 #include "PodFrames.h"
 #include "UpdateSettings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QSerialPortInfo>
 #include <QTimer>
 
@@ -54,6 +56,9 @@ CMain::CMain(QObject *parent) : QObject(parent)
     connect(this, &CMain::versionChanged, this, &CMain::podModelChanged);
     connect(this, &CMain::connectionChanged, this, &CMain::podModelChanged);
     connect(&m_firmware, &FirmwareUpdates::message, this, &CMain::onShowMessage);
+    // Installed and removed translators are told to the application object.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
     connect(&m_firmware, &FirmwareUpdates::progress, this, &CMain::updateProgress);
     connect(&m_firmware, &FirmwareUpdates::runningChanged, this, &CMain::upgradeRunningChanged);
     connect(&m_firmware, &FirmwareUpdates::reportChanged, this, &CMain::upgradeReportChanged);
@@ -216,7 +221,10 @@ void CMain::handleCommunicationError(const QString &error)
 
 void CMain::setMessage(const QString &text)
 {
-    if (text.isEmpty() || text == m_message)
+    if (text.isEmpty())
+        return;
+    m_messageText = UpdateText();
+    if (text == m_message)
         return;
     m_message = text;
     emit messageChanged(m_message);
@@ -224,13 +232,35 @@ void CMain::setMessage(const QString &text)
 
 // The firmware updates' texts: shown again even when one repeats the last,
 // so that a second identical failure is seen as well.
-void CMain::onShowMessage(const QString &message)
+void CMain::onShowMessage(const UpdateText &message)
 {
-    qCDebug(lcControl).noquote() << QStringLiteral("显示:") << message;
-    if (!message.isEmpty() && message == m_message)
+    const QString text = message.text();
+    qCDebug(lcControl).noquote() << QStringLiteral("显示:") << text;
+    if (!text.isEmpty() && text == m_message)
         emit messageChanged(m_message);
     else
-        setMessage(message);
+        setMessage(text);
+    if (!text.isEmpty())
+        m_messageText = message;
+}
+
+bool CMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())
+        retranslate();
+    return QObject::eventFilter(watched, event);
+}
+
+void CMain::retranslate()
+{
+    emit upgradeReportChanged();
+    if (m_messageText.isEmpty())
+        return;
+    const QString text = m_messageText.text();
+    if (text == m_message)
+        return;
+    m_message = text;
+    emit messageChanged(m_message);
 }
 
 // ------------------------------------------------ online firmware update

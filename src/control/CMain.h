@@ -298,7 +298,7 @@ public:
     int upgradeProgress() const { return m_upgradeProgress; }
     QString upgradeRunning() const { return kindName(m_firmware.running()); }
     QString upgradeKind() const { return kindName(m_firmware.lastKind()); }
-    QString upgradeMessage() const { return m_firmware.lastMessage(); }
+    QString upgradeMessage() const { return m_firmware.lastMessage().text(); }
     // The local path of the firmware file dialog's address.
     Q_INVOKABLE QString firmwarePathFromUrl(const QString &url) const;
     QString kvnIPAddress() const { return m_kvn.ipAddress; }
@@ -321,7 +321,7 @@ public:
     int sbusOsdIndex() const { return m_sbusIndex[12]; }
 
 public slots:
-    void onShowMessage(const QString &message);
+    void onShowMessage(const UpdateText &message);
     void updateProgress(int percent);
 
 private slots:
@@ -330,7 +330,12 @@ private slots:
     void handleCommunicationError(const QString &error);
     void handleCommunicationConnectionChanged(bool connected);
 
+protected:
+    // A language change renders the firmware update's text on show again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void retranslate();
     void sendFrame(const QByteArray &frame);
     // The short command of PodCommands' table named `name`.
     void sendCommand(const char *name, int first = 0, int second = 0);
@@ -346,6 +351,9 @@ private:
     bool m_isConnected = false;
     bool m_isDisconnecting = false;
     QString m_message;
+    // What `m_message` says when a firmware update said it, kept as its
+    // reason so that it follows the language; empty otherwise.
+    UpdateText m_messageText;
 
     TelemetryModel m_telemetry;
 

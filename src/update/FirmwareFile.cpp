@@ -17,17 +17,17 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString kindOf(mode_t mode)
+UpdateText::Reason kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
+        return UpdateText::NotRegularDirectory;
     if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
+        return UpdateText::NotRegularFifo;
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
+        return UpdateText::NotRegularDevice;
     if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
+        return UpdateText::NotRegularSocket;
+    return UpdateText::NotRegularOther;
 }
 
 // Reads `fd` to its end, at most `limit` bytes; false with `error` set otherwise.
@@ -66,20 +66,19 @@ Loaded read(const QString &path, qint64 limit)
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        out.error = QStringLiteral("Cannot open firmware file %1: %2").arg(path, systemText(errno));
+        out.error = UpdateText(UpdateText::CannotOpen, {path, systemText(errno)});
         return out;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        out.error = QStringLiteral("Not a regular file (%1): %2").arg(kindOf(info.st_mode), path);
+        out.error = UpdateText(kindOf(info.st_mode), {path});
         ::close(fd);
         return out;
     }
     QString readError;
     if (!readAll(fd, limit, out.data, readError)) {
-        out.error = readError.isEmpty()
-                        ? QStringLiteral("File is too large (more than %1 bytes)").arg(limit)
-                        : QStringLiteral("Cannot read firmware file %1: %2").arg(path, readError);
+        out.error = readError.isEmpty() ? UpdateText(UpdateText::FileTooLong, {QString::number(limit)})
+                                        : UpdateText(UpdateText::CannotRead, {path, readError});
         out.data.clear();
     }
     ::close(fd);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "UpdateText.h"
+
 // The firmware file the operator chose: the local path of the file dialog's
 // address, and the file's bytes. Only a regular file is read (a FIFO or a
 // device such as /dev/zero is refused before anything is read from it, and
@@ -15,7 +17,7 @@ namespace FirmwareFile {
 struct Loaded
 {
     QByteArray data;
-    QString error; // empty when `data` is the whole file
+    UpdateText error; // empty when `data` is the whole file
 };
 
 // The whole file at `path`, or why not, at most `limit` bytes.

@@ -2,10 +2,13 @@
 
 FirmwareUpdates::FirmwareUpdates(QObject *parent) : QObject(parent)
 {
-    connect(&m_online, &OnlineUpdateControl::message, this, [this](const QString &text) { report(Online, text); });
+    connect(&m_online, &OnlineUpdateControl::message, this, [this](const QString &text) {
+        report(Online, UpdateText::verbatim(text));
+    });
     connect(&m_online, &OnlineUpdateControl::progress, this, &FirmwareUpdates::progress);
     connect(&m_online, &OnlineUpdateControl::ended, this, [this](bool success) { end(Online, success); });
-    connect(&m_serial, &SerialFirmwareUpdate::message, this, [this](const QString &text) { report(Serial, text); });
+    connect(&m_serial, &SerialFirmwareUpdate::message, this,
+            [this](const UpdateText &text) { report(Serial, text); });
     connect(&m_serial, &SerialFirmwareUpdate::progressChanged, this, &FirmwareUpdates::progress);
     connect(&m_serial, &SerialFirmwareUpdate::finished, this, [this](bool success) { end(Serial, success); });
     connect(&m_serial, &SerialFirmwareUpdate::stopped, this, [this] {
@@ -26,12 +29,12 @@ void FirmwareUpdates::startSerial(const QString &portName, int baud, const QStri
                                   const UpdateSettings &settings)
 {
     if (m_running == Online) {
-        emit message(QStringLiteral("Transfer already in progress"));
+        emit message(UpdateText(UpdateText::Busy));
         return;
     }
     const bool wasRunning = m_serial.isRunning();
     if (!wasRunning)
-        report(Serial, QString());
+        report(Serial, UpdateText());
     m_serial.start(portName, baud, filePath, settings.handshakeAnswer);
     if (!wasRunning && m_serial.isRunning())
         setRunning(Serial);
@@ -40,10 +43,10 @@ void FirmwareUpdates::startSerial(const QString &portName, int baud, const QStri
 void FirmwareUpdates::beginOnline(const UpdateSettings &settings)
 {
     if (m_running == Serial) {
-        emit message(QStringLiteral("Transfer already in progress"));
+        emit message(UpdateText(UpdateText::Busy));
         return;
     }
-    report(Online, QString());
+    report(Online, UpdateText());
     setRunning(Online);
     m_online.begin(settings);
 }
@@ -51,7 +54,7 @@ void FirmwareUpdates::beginOnline(const UpdateSettings &settings)
 void FirmwareUpdates::completeOnline()
 {
     if (m_lastKind == Online)
-        report(Online, QStringLiteral(" ")); // the reset blanks the last text
+        report(Online, UpdateText::verbatim(QStringLiteral(" "))); // the reset blanks the last text
     m_online.complete();
     if (m_running == Online)
         setRunning(None);
@@ -82,11 +85,11 @@ void FirmwareUpdates::setRunning(Kind kind)
 
 // A text of `kind` (or its start, with an empty text): kept for the page,
 // and passed on unless it is the start.
-void FirmwareUpdates::report(Kind kind, const QString &text)
+void FirmwareUpdates::report(Kind kind, const UpdateText &text)
 {
     m_lastKind = kind;
     m_lastMessage = text;
     emit reportChanged();
-    if (!text.isEmpty() && text != QLatin1String(" "))
+    if (!text.isEmpty() && text != UpdateText::verbatim(QStringLiteral(" ")))
         emit message(text);
 }

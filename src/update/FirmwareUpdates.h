@@ -27,7 +27,7 @@ public:
     // The update started last (running or not), and its last text since it
     // was started: what a page built later shows.
     Kind lastKind() const { return m_lastKind; }
-    QString lastMessage() const { return m_lastMessage; }
+    const UpdateText &lastMessage() const { return m_lastMessage; }
 
     // The serial update of `filePath` over `portName`; refused (message,
     // nothing started) while an online update runs.
@@ -43,7 +43,8 @@ public:
     SerialFirmwareUpdate &serial() { return m_serial; }
 
 signals:
-    void message(QString text);
+    // The serial update's texts as reasons, the online update's as they come.
+    void message(const UpdateText &text);
     void progress(int percent);
     void runningChanged(FirmwareUpdates::Kind running);
     void reportChanged();
@@ -52,12 +53,12 @@ signals:
 
 private:
     void setRunning(Kind kind);
-    void report(Kind kind, const QString &text);
+    void report(Kind kind, const UpdateText &text);
     void end(Kind kind, bool success);
 
     OnlineUpdateControl m_online;
     SerialFirmwareUpdate m_serial;
     Kind m_running = None;
     Kind m_lastKind = None;
-    QString m_lastMessage;
+    UpdateText m_lastMessage;
 };

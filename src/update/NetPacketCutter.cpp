@@ -1,5 +1,6 @@
 #include "NetPacketCutter.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 NetPacketCutter::Result NetPacketCutter::feed(const QByteArray &data)
@@ -47,6 +48,19 @@ QString NetPacketCutter::describe(Problem problem, quint32 value)
         return QStringLiteral("Invalid packet header: %1").arg(value, 0, 16);
     case Problem::BadLength:
         return QStringLiteral("Invalid packet length: %1").arg(qint32(value));
+    case Problem::None:
+        break;
+    }
+    return {};
+}
+
+QString NetPacketCutter::operatorText(Problem problem, quint32 value)
+{
+    switch (problem) {
+    case Problem::WrongHeader:
+        return QCoreApplication::translate("NetPacketCutter", "报文头无效: %1").arg(value, 0, 16);
+    case Problem::BadLength:
+        return QCoreApplication::translate("NetPacketCutter", "报文长度无效: %1").arg(qint32(value));
     case Problem::None:
         break;
     }

@@ -29,8 +29,9 @@ public:
     void reset();
     qsizetype buffered() const { return m_buffer.size(); }
 
-    // The log and error text of a problem.
+    // The log's text of a problem, and the same in the interface's language.
     static QString describe(Problem problem, quint32 value);
+    static QString operatorText(Problem problem, quint32 value);
 
 private:
     QByteArray m_buffer;

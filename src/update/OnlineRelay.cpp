@@ -72,7 +72,7 @@ void OnlineRelay::connectPeers()
             [this] { apply(m_machine.serverDisconnected(now())); });
     connect(&m_tcpClient, &TcpClient::errorOccurred, this, &OnlineRelay::onServerError);
     connect(&m_tcpClient, &TcpClient::framingError, this,
-            [this](const QString &error) { apply(m_machine.serverFramingError(now(), error)); });
+            [this](const QString &, const QString &text) { apply(m_machine.serverFramingError(now(), text)); });
     connect(&m_tcpClient, &TcpClient::bytesArrived, this, [this] { apply(m_machine.serverBytesArrived(now())); });
 }
 

@@ -49,17 +49,17 @@ void SerialFirmwareUpdate::start(const QString &portName, int baud, const QStrin
                                  const QString &handshakeAnswer)
 {
     if (isRunning()) {
-        refuse(QStringLiteral("Transfer already in progress"));
+        refuse(UpdateText(UpdateText::Busy));
         return;
     }
     if (filePath.isEmpty()) {
-        qCDebug(lcUpdate).noquote() << "Please select firmware file first!";
-        emit message(QStringLiteral("Please select firmware file first!"));
+        const UpdateText noFile(UpdateText::NoFile);
+        qCDebug(lcUpdate).noquote() << noFile.english();
+        emit message(noFile);
         return;
     }
     if (handshakeAnswer.isEmpty()) {
-        refuse(QStringLiteral("No bootloader handshake answer configured: set handshakeAnswer in group [Update] "
-                              "of device_config.ini"));
+        refuse(UpdateText(UpdateText::NoHandshake));
         return;
     }
     // The file is read on a worker thread; nothing is opened or sent before
@@ -74,9 +74,9 @@ void SerialFirmwareUpdate::onLoaded()
     m_loading = false;
     const FirmwareFile::Loaded loaded = m_load.result();
     const QString name = QFileInfo(m_pending.filePath).fileName();
-    const QString reason = loaded.error.isEmpty() ? SerialUpdateMachine::refusal(name, loaded.data) : loaded.error;
+    const UpdateText reason = loaded.error.isEmpty() ? SerialUpdateMachine::refusal(name, loaded.data) : loaded.error;
     if (!reason.isEmpty()) {
-        refuse(QStringLiteral("Transfer Abort: ") + reason);
+        refuse(reason.asAbort());
         emit stopped();
         return;
     }
@@ -101,8 +101,8 @@ bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        refuse(QStringLiteral("Failed to open serial port!"),
-               QStringLiteral("Failed to open serial port! %1: %2").arg(portName, m_port.errorString()));
+        refuse(UpdateText(UpdateText::PortOpenFailed, {portName, m_port.errorString()}),
+               QStringLiteral("Failed to open serial port!"));
         return false;
     }
     return true;
@@ -111,7 +111,7 @@ bool SerialFirmwareUpdate::openPort(const QString &portName, int baud)
 void SerialFirmwareUpdate::cancel()
 {
     if (isRunning())
-        apply(m_machine.abort(QStringLiteral("Cancelled")));
+        apply(m_machine.abort(UpdateText(UpdateText::Cancelled)));
 }
 
 void SerialFirmwareUpdate::onReadyRead()
@@ -171,14 +171,14 @@ void SerialFirmwareUpdate::onPortError(QSerialPort::SerialPortError error)
                       || (error == QSerialPort::ReadError && SerialHangUp::isHungUp(m_port));
     if (!lost)
         return;
-    apply(m_machine.abort(QStringLiteral("Serial port disconnected: ") + m_port.errorString()));
+    apply(m_machine.abort(UpdateText(UpdateText::PortLost, {m_port.errorString()})));
 }
 
 void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
 {
     using Output = SerialUpdateMachine::Output;
     int outcome = -1;
-    QString finalText;
+    UpdateText finalText;
     bool cancel = false;
     for (const Output &out : outputs) {
         switch (out.kind) {
@@ -206,7 +206,7 @@ void SerialFirmwareUpdate::apply(const SerialUpdateMachine::Outputs &outputs)
         case Output::Finished:
             closePort(cancel);
             outcome = out.value;
-            finalText = out.text;
+            finalText = out.why;
             break;
         }
     }
@@ -260,10 +260,10 @@ void SerialFirmwareUpdate::finishClose()
     logUpdate(QStringLiteral("Serial port closed"));
 }
 
-void SerialFirmwareUpdate::refuse(const QString &logText, const QString &messageText)
+void SerialFirmwareUpdate::refuse(const UpdateText &reason, const QString &logText)
 {
-    logUpdate(logText);
-    emit message(messageText.isEmpty() ? logText : messageText);
+    logUpdate(logText.isEmpty() ? reason.english() : logText);
+    emit message(reason);
 }
 
 void SerialFirmwareUpdate::logUpdate(const QString &text)

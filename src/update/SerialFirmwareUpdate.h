@@ -27,7 +27,7 @@ class SerialFirmwareUpdate : public QObject
 signals:
     void progressChanged(int percent);
     // A text for the operator: a refusal, the reason of an abort, the success.
-    void message(const QString &text);
+    void message(const UpdateText &text);
     // The end of a started update (not emitted for a refusal before start).
     void finished(bool success);
     // isRunning() has become false: the update ended, or its file was refused.
@@ -78,7 +78,8 @@ private:
     // `cancelled`: the last bytes are a cancel the receiver must still read.
     void closePort(bool cancelled = false);
     void finishClose();
-    void refuse(const QString &logText, const QString &messageText = QString());
+    // The refusal's English in the log (`logText` when given), the reason to the operator.
+    void refuse(const UpdateText &reason, const QString &logText = QString());
     static void logUpdate(const QString &text);
 
     struct Pending

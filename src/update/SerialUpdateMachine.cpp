@@ -17,15 +17,15 @@ QByteArray SerialUpdateMachine::bootloaderCommand()
     return PodFrames::shortFrame(PodProtocol::BootloaderCommand, 0);
 }
 
-QString SerialUpdateMachine::refusal(const QString &fileName, const QByteArray &data)
+UpdateText SerialUpdateMachine::refusal(const QString &fileName, const QByteArray &data)
 {
     if (data.isEmpty())
-        return QStringLiteral("File is empty");
+        return UpdateText(UpdateText::FileEmpty);
     if (data.size() > MaxFirmwareSize)
-        return QStringLiteral("File is too large (%1 bytes, at most %2)").arg(data.size()).arg(MaxFirmwareSize);
+        return UpdateText(UpdateText::FileTooLarge, {QString::number(data.size()), QString::number(MaxFirmwareSize)});
     if (YModem::headerPayload(fileName, data.size()).isEmpty())
-        return QStringLiteral("File name and size do not fit the YModem header: %1").arg(fileName);
-    return QString();
+        return UpdateText(UpdateText::NameDoesNotFit, {fileName});
+    return UpdateText();
 }
 
 SerialUpdateMachine::Outputs SerialUpdateMachine::start(const QString &fileName, const QByteArray &data,
@@ -55,7 +55,7 @@ SerialUpdateMachine::Outputs SerialUpdateMachine::received(const QByteArray &byt
     if (m_state == State::Idle || bytes.isEmpty())
         return takeOutputs();
     m_buffer.append(bytes);
-    m_out.append({Output::Received, QByteArray(), YModem::renderBytes(m_buffer), 0});
+    m_out.append({Output::Received, QByteArray(), YModem::renderBytes(m_buffer), 0, UpdateText()});
     while (m_state != State::Idle && step()) {
     }
     return takeOutputs();
@@ -226,9 +226,7 @@ bool SerialUpdateMachine::checkSuccess()
     }
     m_buffer.clear();
     stopTimer();
-    log(QStringLiteral("Transfer complete successfully!"));
-    m_state = State::Idle;
-    m_out.append({Output::Finished, QByteArray(), QStringLiteral("Transfer complete successfully!"), 1});
+    finish(1, UpdateText(UpdateText::Success));
     setProgress(100);
     return true;
 }
@@ -265,7 +263,7 @@ void SerialUpdateMachine::handleTransferResponse(char byte)
         log(QStringLiteral("Receiver requests CRC mode"));
         sendPacket(m_currentPacket);
     } else {
-        abortTransfer(QStringLiteral("Unexpected response: ") + YModem::hexByte(byte));
+        abortTransfer(UpdateText(UpdateText::UnexpectedResponse, {YModem::hexByte(byte)}));
     }
 }
 
@@ -291,21 +289,21 @@ void SerialUpdateMachine::sendPacket(int number)
 SerialUpdateMachine::Outputs SerialUpdateMachine::timeout()
 {
     switch (m_state) {
-    case State::WaitNewBoot: abortTransfer(QStringLiteral("Timeout: waiting for 'NEWBOOT'")); break;
-    case State::WaitBootAnswer: abortTransfer(QStringLiteral("Timeout: waiting for the handshake reply")); break;
-    case State::WaitCrcRequest: abortTransfer(QStringLiteral("Timeout: waiting for 'C' after 'put'")); break;
-    case State::WaitDataStart: abortTransfer(QStringLiteral("Timeout: waiting for 'C' after the header")); break;
-    case State::WaitEotNak: abortTransfer(QStringLiteral("Timeout: waiting for 'NAK'")); break;
-    case State::WaitEotAck: abortTransfer(QStringLiteral("Timeout: waiting for 'ACK'")); break;
-    case State::WaitNullHeaderRequest: abortTransfer(QStringLiteral("Timeout: waiting for 'C'")); break;
-    case State::WaitNullHeaderAck: abortTransfer(QStringLiteral("Timeout: waiting for second 'ACK'")); break;
-    case State::WaitSuccess: abortTransfer(QStringLiteral("Timeout: waiting for 'success'")); break;
+    case State::WaitNewBoot: abortTransfer(UpdateText(UpdateText::TimeoutNewBoot)); break;
+    case State::WaitBootAnswer: abortTransfer(UpdateText(UpdateText::TimeoutBootAnswer)); break;
+    case State::WaitCrcRequest: abortTransfer(UpdateText(UpdateText::TimeoutCrcRequest)); break;
+    case State::WaitDataStart: abortTransfer(UpdateText(UpdateText::TimeoutDataStart)); break;
+    case State::WaitEotNak: abortTransfer(UpdateText(UpdateText::TimeoutEotNak)); break;
+    case State::WaitEotAck: abortTransfer(UpdateText(UpdateText::TimeoutEotAck)); break;
+    case State::WaitNullHeaderRequest: abortTransfer(UpdateText(UpdateText::TimeoutNullHeaderRequest)); break;
+    case State::WaitNullHeaderAck: abortTransfer(UpdateText(UpdateText::TimeoutNullHeaderAck)); break;
+    case State::WaitSuccess: abortTransfer(UpdateText(UpdateText::TimeoutSuccess)); break;
     case State::Transferring:
         if (++m_retryCount <= MaxRetries) {
             log(QStringLiteral("retry package %1").arg(m_currentPacket));
             sendPacket(m_currentPacket);
         } else {
-            abortTransfer(QStringLiteral("Retry limit reached"));
+            abortTransfer(UpdateText(UpdateText::RetryLimit));
         }
         break;
     case State::Idle:
@@ -314,24 +312,30 @@ SerialUpdateMachine::Outputs SerialUpdateMachine::timeout()
     return takeOutputs();
 }
 
-SerialUpdateMachine::Outputs SerialUpdateMachine::abort(const QString &reason)
+SerialUpdateMachine::Outputs SerialUpdateMachine::abort(const UpdateText &reason)
 {
     if (m_state != State::Idle)
         abortTransfer(reason);
     return takeOutputs();
 }
 
-void SerialUpdateMachine::abortTransfer(const QString &reason)
+void SerialUpdateMachine::abortTransfer(const UpdateText &reason)
 {
     stopTimer();
     // A receiver that has seen the header would otherwise wait for its own
     // time-out: cancel the batch.
     if (transferBegan())
         write(QByteArray(2, YModem::CAN));
-    const QString text = QStringLiteral("Transfer Abort: ") + reason;
+    finish(0, reason.asAbort());
+}
+
+// The end: its English line in the log, the reason for the operator.
+void SerialUpdateMachine::finish(int value, const UpdateText &why)
+{
+    const QString text = why.english();
     log(text);
     m_state = State::Idle;
-    m_out.append({Output::Finished, QByteArray(), text, 0});
+    m_out.append({Output::Finished, QByteArray(), text, value, why});
 }
 
 bool SerialUpdateMachine::transferBegan() const
@@ -354,7 +358,7 @@ void SerialUpdateMachine::setProgress(int percent)
     if (percent == m_progress)
         return;
     m_progress = percent;
-    m_out.append({Output::Progress, QByteArray(), QString(), percent});
+    m_out.append({Output::Progress, QByteArray(), QString(), percent, UpdateText()});
 }
 
 SerialUpdateMachine::Outputs SerialUpdateMachine::takeOutputs()

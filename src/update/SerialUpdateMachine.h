@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "UpdateText.h"
+
 // The steps of the serial firmware update, without any I/O: the bootloader
 // command, the textual handshake, the YMODEM batch of one file and the
 // bootloader's success line. Its inputs are what the port read, the expiry
@@ -40,16 +42,18 @@ public:
             StartTimer, // value: milliseconds of the current wait
             StopTimer,
             Progress,   // value: percent
-            Finished,   // value: 1 success, 0 abort; text: for the operator
+            Finished,   // value: 1 success, 0 abort; why: the reason, text: its English
         };
         Kind kind;
         QByteArray bytes;
         QString text;
         int value = 0;
+        UpdateText why;
 
         bool operator==(const Output &other) const
         {
-            return kind == other.kind && bytes == other.bytes && text == other.text && value == other.value;
+            return kind == other.kind && bytes == other.bytes && text == other.text && value == other.value
+                   && why == other.why;
         }
     };
     using Outputs = QList<Output>;
@@ -74,8 +78,8 @@ public:
     static constexpr const char *SuccessLine = "Korvel_thread->Update success!";
 
     // Why `data` named `fileName` cannot be sent (empty, too large, name and
-    // size do not fit the header block), or an empty string when it can.
-    static QString refusal(const QString &fileName, const QByteArray &data);
+    // size do not fit the header block), or an empty text when it can.
+    static UpdateText refusal(const QString &fileName, const QByteArray &data);
 
     State state() const { return m_state; }
     void setTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
@@ -86,7 +90,7 @@ public:
     Outputs received(const QByteArray &bytes);
     Outputs timeout();
     // Ends a running update from outside (the port is gone); nothing when idle.
-    Outputs abort(const QString &reason);
+    Outputs abort(const UpdateText &reason);
 
 private:
     bool step();
@@ -103,14 +107,15 @@ private:
     void startTransfer();
     void sendPacket(int number);
     // Ends the update; once the YMODEM header has gone, CAN CAN first.
-    void abortTransfer(const QString &reason);
+    void abortTransfer(const UpdateText &reason);
+    void finish(int value, const UpdateText &why);
     bool transferBegan() const;
     void setProgress(int percent);
 
-    void write(const QByteArray &bytes) { m_out.append({Output::Write, bytes, QString(), 0}); }
-    void log(const QString &text) { m_out.append({Output::Log, QByteArray(), text, 0}); }
-    void startTimer(int ms) { m_out.append({Output::StartTimer, QByteArray(), QString(), ms}); }
-    void stopTimer() { m_out.append({Output::StopTimer, QByteArray(), QString(), 0}); }
+    void write(const QByteArray &bytes) { m_out.append({Output::Write, bytes, QString(), 0, UpdateText()}); }
+    void log(const QString &text) { m_out.append({Output::Log, QByteArray(), text, 0, UpdateText()}); }
+    void startTimer(int ms) { m_out.append({Output::StartTimer, QByteArray(), QString(), ms, UpdateText()}); }
+    void stopTimer() { m_out.append({Output::StopTimer, QByteArray(), QString(), 0, UpdateText()}); }
     Outputs takeOutputs();
 
     State m_state = State::Idle;

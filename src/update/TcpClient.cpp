@@ -127,7 +127,7 @@ void TcpClient::onReadyRead()
     if (result.problem != NetPacketCutter::Problem::None) {
         const QString text = NetPacketCutter::describe(result.problem, result.value);
         qCWarning(lcUpdate).noquote() << stamp() << text;
-        emit framingError(text);
+        emit framingError(text, NetPacketCutter::operatorText(result.problem, result.value));
         emit errorOccurred(text);
     }
 }

@@ -471,8 +471,8 @@ void TestCMainConnection::messages()
     main.setMessage(QString());
     QCOMPARE(main.message(), QStringLiteral("a"));
     QTest::ignoreMessage(QtDebugMsg, "显示: b");
-    main.onShowMessage(QStringLiteral("b"));
-    main.onShowMessage(QString());
+    main.onShowMessage(UpdateText::verbatim(QStringLiteral("b")));
+    main.onShowMessage(UpdateText());
     QCOMPARE(main.message(), QStringLiteral("b"));
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("b"));

@@ -62,7 +62,7 @@ Machine::Outputs run(const Script &script, quint32 seed, bool chunked)
         }
         switch (script.steps.at(++i)) {
         case 1: feed(); all += m.timeout(); break;
-        case 2: feed(); all += m.abort(QStringLiteral("lost")); break;
+        case 2: feed(); all += m.abort(UpdateText(UpdateText::PortLost, {QStringLiteral("lost")})); break;
         case 3: pending.append("NEWBOOT\r\n"); break;
         case 4: pending.append("ok\r\n"); break;
         case 5: pending.append(YModem::CrcRequest); break;

@@ -71,7 +71,7 @@ void nameAndSize(const QByteArray &input)
 {
     const qint64 size = input.size() < 4 ? 1 : qint64(quint32(input.at(0)) << 16 | quint8(input.at(1))) + 1;
     const QString name = QString::fromUtf8(input.mid(2));
-    const QString reason = SerialUpdateMachine::refusal(name, QByteArray(int(qMin<qint64>(size, 70000)), 'x'));
+    const UpdateText reason = SerialUpdateMachine::refusal(name, QByteArray(int(qMin<qint64>(size, 70000)), 'x'));
     if (!reason.isEmpty())
         return;
     const QByteArray header = YModem::headerBlock(name, int(qMin<qint64>(size, 70000)));

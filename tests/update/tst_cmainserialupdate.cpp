@@ -9,10 +9,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 // The controller's serial update: the handshake answer from the settings,
 // a serial pod link on the same port let go first, progress and outcome in
-// upgradeProgress and message.
+// upgradeProgress and message, in the interface's language (English unless
+// a test takes the translation away).
 class TestCMainSerialUpdate : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ private slots:
     void tcpPodLinkIsLeftAlone();
     void noHandshakeAnswerConfigured();
     void sameFailureTwiceIsShownTwice();
+    void messageFollowsTheLanguage_data();
+    void messageFollowsTheLanguage();
 
 private:
     QString writeFile(const QString &name, const QByteArray &data);
@@ -32,6 +36,7 @@ private:
 
     QTemporaryDir m_dir;
     SocatPair *m_pair = nullptr;
+    QTranslator m_english;
 };
 
 namespace {
@@ -45,10 +50,12 @@ void TestCMainSerialUpdate::initTestCase()
     QVERIFY(m_dir.isValid());
     // The settings are read from device_config.ini in the working directory.
     QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(m_english.load(QStringLiteral(":/i18n/podscope_en.qm")));
 }
 
 void TestCMainSerialUpdate::init()
 {
+    QVERIFY(QCoreApplication::installTranslator(&m_english));
     m_pair = new SocatPair;
     QVERIFY2(m_pair->start(), qPrintable(m_pair->errorString()));
     QFile::remove(m_dir.filePath(QStringLiteral("device_config.ini")));
@@ -56,6 +63,7 @@ void TestCMainSerialUpdate::init()
 
 void TestCMainSerialUpdate::cleanup()
 {
+    QCoreApplication::removeTranslator(&m_english);
     delete m_pair;
     m_pair = nullptr;
 }
@@ -156,6 +164,59 @@ void TestCMainSerialUpdate::sameFailureTwiceIsShownTwice()
     cMain.updateFirmwareByCom(m_pair->endA(), 115200, missing);
     QTRY_COMPARE(messages.count(), 2);
     QVERIFY(cMain.message().startsWith(QStringLiteral("Transfer Abort: Cannot open firmware file")));
+}
+
+void TestCMainSerialUpdate::messageFollowsTheLanguage_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("success") << QStringList() << "fw.bin" << QStringLiteral("传输成功完成！")
+                             << "Transfer complete successfully!";
+    QTest::newRow("abort") << QStringList{"--garbage", "0"} << "fw.bin" << QStringLiteral("传输中止: 意外应答: 0x3f")
+                           << "Transfer Abort: Unexpected response: 0x3f";
+    QTest::newRow("refused file") << QStringList() << "empty.bin" << QStringLiteral("传输中止: 文件为空")
+                                  << "Transfer Abort: File is empty";
+}
+
+// The operator reads the outcome in Chinese; switched to English the text
+// on show turns English at once, and back.
+void TestCMainSerialUpdate::messageFollowsTheLanguage()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QString, file);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    writeFile(QStringLiteral("device_config.ini"), "[Update]\nhandshakeAnswer=" + Answer + "\n");
+    writeFile(QStringLiteral("fw.bin"), QByteArray(3000, 'f'));
+    writeFile(QStringLiteral("empty.bin"), QByteArray());
+    SimProcess sim(QStringLiteral(SERIALBOOTSIM_PATH));
+    QVERIFY(startSim(sim, simArgs));
+    QCoreApplication::removeTranslator(&m_english);
+    CMain cMain;
+    QSignalSpy finished(&cMain, &CMain::upgradeFinished);
+    QSignalSpy stopped(&cMain, &CMain::upgradeRunningChanged);
+    cMain.updateFirmwareByCom(m_pair->endA(), 115200, m_dir.filePath(file));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1 || (stopped.size() > 0 && cMain.upgradeRunning().isEmpty()), 20000);
+    QTRY_COMPARE(cMain.message(), chinese);
+    QCOMPARE(cMain.upgradeMessage(), chinese);
+
+    QSignalSpy messages(&cMain, &CMain::messageChanged);
+    QSignalSpy reports(&cMain, &CMain::upgradeReportChanged);
+    QVERIFY(QCoreApplication::installTranslator(&m_english));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), english);
+    QCOMPARE(cMain.message(), english);
+    QCOMPARE(cMain.upgradeMessage(), english);
+    QVERIFY(reports.size() > 0);
+    QVERIFY(QCoreApplication::removeTranslator(&m_english));
+    QCOMPARE(cMain.message(), chinese);
+
+    // A text of the link's own is not the update's: it stays as it came.
+    cMain.setMessage(QStringLiteral("link text"));
+    QVERIFY(QCoreApplication::installTranslator(&m_english));
+    QCOMPARE(cMain.message(), QStringLiteral("link text"));
 }
 
 QTEST_GUILESS_MAIN(TestCMainSerialUpdate)

@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "ProcessUsage.h"
 #include "QuickItems.h"
 #include "SimProcess.h"
@@ -9,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,7 +19,8 @@
 // The firmware page's serial update in a real window with the real
 // controller, the serial bootloader simulator on the other end of a pty:
 // the file goes from the page to the pod, the bar and the message line
-// follow, and a failed update says why and keeps its button until Reset.
+// follow, and a failed update says why and keeps its button until Reset;
+// the line speaks the interface's language and follows a switch at once.
 class TestFirmwarePageSerial : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ private slots:
     void initTestCase();
     void updatesFromThePage();
     void failureShowsItsReason();
+    void pseudoTranslationLeavesNoChinese();
     void chooserAndPageLeaveNothingBehind();
 
 private:
@@ -33,6 +37,9 @@ private:
     void click(const char *name);
     void startFromThePage();
     bool startSim(const QStringList &extra);
+    void setLanguage(const char *language);
+    QString serialLine() const;
+    void savePicture(const QString &name);
 
     QTemporaryDir m_dir;
     SocatPair m_pair;
@@ -68,7 +75,9 @@ void TestFirmwarePageSerial::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
     m_view = std::make_unique<QQuickView>();
+    (new InterfaceLanguage(m_view->engine()))->addFolder(QStringLiteral(PODSCOPE_PSEUDO_QM_DIR));
     QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
+    QCOMPARE(m_view->engine()->uiLanguage(), QStringLiteral("zh_CN"));
     click("pageButton6");
     QTRY_VERIFY(item("comupdateButton"));
 }
@@ -81,6 +90,24 @@ QQuickItem *TestFirmwarePageSerial::item(const char *name) const
 void TestFirmwarePageSerial::click(const char *name)
 {
     QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
+}
+
+// As the language list does it.
+void TestFirmwarePageSerial::setLanguage(const char *language)
+{
+    m_view->engine()->setUiLanguage(QLatin1String(language));
+}
+
+QString TestFirmwarePageSerial::serialLine() const
+{
+    return item("serialMessageLine")->property("text").toString();
+}
+
+void TestFirmwarePageSerial::savePicture(const QString &name)
+{
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 bool TestFirmwarePageSerial::startSim(const QStringList &extra)
@@ -116,23 +143,77 @@ void TestFirmwarePageSerial::updatesFromThePage()
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
     QQuickItem *bar = item("serialBar");
     QCOMPARE(bar->findChild<QQuickItem *>(QStringLiteral("fill"))->width(), bar->width());
-    QCOMPARE(item("serialMessageLine")->property("text").toString(), QStringLiteral("Transfer complete successfully!"));
+    QCOMPARE(serialLine(), QStringLiteral("传输成功完成！"));
     QCOMPARE(item("onlineMessageLine")->property("text").toString(), QString());
-    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        m_view->grabWindow().save(shots + QStringLiteral("/firmware-serial-done.png"));
+    savePicture(QStringLiteral("firmware-serial-done-zh"));
+    setLanguage("en");
+    QCOMPARE(serialLine(), QStringLiteral("Transfer complete successfully!"));
+    savePicture(QStringLiteral("firmware-serial-done-en"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输成功完成！"));
 }
 
+// In English this time; the text on show turns Chinese at once, and a page
+// built again shows it in the language of the moment.
 void TestFirmwarePageSerial::failureShowsItsReason()
 {
+    setLanguage("en");
     QVERIFY(startSim({QStringLiteral("--garbage"), QStringLiteral("0")}));
     startFromThePage();
-    QTRY_COMPARE_WITH_TIMEOUT(item("serialMessageLine")->property("text").toString(),
-                              QStringLiteral("Transfer Abort: Unexpected response: 0x3f"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(serialLine(), QStringLiteral("Transfer Abort: Unexpected response: 0x3f"), 10000);
+    savePicture(QStringLiteral("firmware-serial-abort-en"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    savePicture(QStringLiteral("firmware-serial-abort-zh"));
     QTest::qWait(200);
     QVERIFY(!item("comupdateButton")->isEnabled());
+    click("pageButton1");
+    QTRY_VERIFY(!item("comupdateButton"));
+    setLanguage("en");
+    click("pageButton6");
+    QTRY_VERIFY(item("comupdateButton"));
+    QCOMPARE(serialLine(), QStringLiteral("Transfer Abort: Unexpected response: 0x3f"));
+    setLanguage("zh_CN");
     click("comResetButton");
     QTRY_VERIFY(item("comupdateButton")->isEnabled());
+}
+
+namespace {
+
+// Visible texts of `item` and below with Chinese outside the
+// pseudo-translation's marks.
+QStringList untranslated(QQuickItem *item)
+{
+    QStringList found;
+    if (!item->isVisible())
+        return found;
+    const QVariant text = item->property("text");
+    if (item->metaObject()->indexOfProperty("elide") >= 0 && text.typeId() == QMetaType::QString) {
+        QString rest = text.toString();
+        rest.remove(QRegularExpression(QStringLiteral("⟦[^⟧]*⟧")));
+        if (rest.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+            found.append(text.toString());
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        found += untranslated(child);
+    return found;
+}
+
+} // namespace
+
+// A third language, as a .qm file alone: the reason on show and every
+// other text of the page come in it, none left in Chinese.
+void TestFirmwarePageSerial::pseudoTranslationLeavesNoChinese()
+{
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    setLanguage("xx");
+    QCOMPARE(serialLine(), QStringLiteral("⟦Transfer Abort: ⟦Unexpected response: 0x3f⟧⟧"));
+    QCOMPARE(untranslated(item("podControlDrawer")), QStringList());
+    savePicture(QStringLiteral("firmware-serial-abort-xx"));
+    setLanguage("zh_CN");
+    QCOMPARE(serialLine(), QStringLiteral("传输中止: 意外应答: 0x3f"));
+    QVERIFY(!untranslated(item("podControlDrawer")).isEmpty());
 }
 
 // The file chooser opened and closed and the page left and rebuilt, 100

@@ -178,13 +178,13 @@ void TestOnlineUpdate::aborts_data()
     QTest::newRow("answer too short") << 1000 << QStringList{"--mode", "short-answer"} << QStringList{}
                                       << QStringLiteral("报文错误: 收到错误数据长度: 83");
     QTest::newRow("wrong header") << 1000 << QStringList{"--mode", "wrong-header"} << QStringList{}
-                                  << QStringLiteral("报文错误: Invalid packet header: 33aa55fc");
+                                  << QStringLiteral("报文错误: 报文头无效: 33aa55fc");
     QTest::newRow("oversized length") << 1000 << QStringList{"--mode", "oversized"} << QStringList{}
-                                      << QStringLiteral("报文错误: Invalid packet length: 2147483632");
+                                      << QStringLiteral("报文错误: 报文长度无效: 2147483632");
     QTest::newRow("negative length") << 1000 << QStringList{"--mode", "negative-length"} << QStringList{}
-                                     << QStringLiteral("报文错误: Invalid packet length: -5");
+                                     << QStringLiteral("报文错误: 报文长度无效: -5");
     QTest::newRow("server garbage") << 1000 << QStringList{"--mode", "garbage"} << QStringList{}
-                                    << QStringLiteral("报文错误: Invalid packet header: 73696874");
+                                    << QStringLiteral("报文错误: 报文头无效: 73696874");
     QTest::newRow("server closes mid-answer") << 100000 << QStringList{"--mode", "close-mid"} << QStringList{}
                                               << QStringLiteral("服务器连接中断，未收到完整应答");
     QTest::newRow("image over 65535 chunks") << 65536 * 116 << QStringList{} << QStringList{}

@@ -52,6 +52,12 @@ private:
 
 namespace {
 
+// The English of a text the update reported: the log's and podflash's.
+QString english(const QList<QVariant> &signal)
+{
+    return signal.at(0).value<UpdateText>().english();
+}
+
 // The serial bootloader simulator's arguments for `device`.
 QStringList simArgsFor(const QString &device, const QStringList &args)
 {
@@ -170,7 +176,7 @@ void TestSerialUpdate::transfer()
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.count(), 1);
     QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(sim.output() + capturedLog.join(QLatin1Char('\n'))));
-    QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Transfer complete successfully!"));
+    QCOMPARE(english(messages.last()), QStringLiteral("Transfer complete successfully!"));
     QVERIFY(!update.isRunning());
     QVERIFY(portIsFree(m_pair->endA()));
 
@@ -228,7 +234,7 @@ void TestSerialUpdate::cancelEndsRbAtOnce()
     update.start(m_pair->endA(), Baud, path, Answer);
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() >= 10, 30000);
     update.cancel();
-    QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Transfer Abort: Cancelled"));
+    QCOMPARE(english(messages.last()), QStringLiteral("Transfer Abort: Cancelled"));
     QVERIFY(capturedLog.filter(QStringLiteral("Transfer Abort: Cancelled")).size() == 1);
     // rb's own wait for a missing block is 10 s, and it retries; cancelled, it ends well within that.
     QVERIFY2(rb.waitForOutput(QStringLiteral("rb exit "), 5000), qPrintable(rb.output()));
@@ -283,7 +289,7 @@ void TestSerialUpdate::failures()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), message);
+    QCOMPARE(english(messages.at(0)), message);
     QVERIFY(!update.isRunning());
     QCOMPARE(update.state(), SerialUpdateMachine::State::Idle);
     QTRY_VERIFY(!update.isPortOpen()); // after a cancel the line stays open a moment
@@ -301,7 +307,7 @@ void TestSerialUpdate::silenceWithTheRealWait()
     // The wait for "NEWBOOT" is 6 s, armed once the restart command is written.
     QTRY_COMPARE(update.waitMs(), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 10000);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Transfer Abort: Timeout: waiting for 'NEWBOOT'"));
+    QCOMPARE(english(messages.at(0)), QStringLiteral("Transfer Abort: Timeout: waiting for 'NEWBOOT'"));
 }
 
 void TestSerialUpdate::secondUpdateRightAfter()
@@ -336,7 +342,7 @@ void TestSerialUpdate::alreadyRunning()
     QVERIFY(sim.waitForOutput(QStringLiteral("header fw.bin"), 5000));
     update.start(m_pair->endA(), Baud, path, Answer);
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Transfer already in progress"));
+    QCOMPARE(english(messages.at(0)), QStringLiteral("Transfer already in progress"));
     QVERIFY(finished.wait(20000));
     QVERIFY(finished.at(0).at(0).toBool());
 }
@@ -402,7 +408,7 @@ void TestSerialUpdate::refusals()
     QSignalSpy finished(&update, &SerialFirmwareUpdate::finished);
     update.start(badPort ? m_dir.filePath(QStringLiteral("nosuchtty")) : m_pair->endA(), Baud, path, answer);
     QTRY_COMPARE(messages.count(), 1);
-    const QString text = messages.at(0).at(0).toString();
+    const QString text = english(messages.at(0));
     QVERIFY2(QRegularExpression(message).match(text).hasMatch(), qPrintable(text));
     QVERIFY(!update.isRunning());
     QCOMPARE(finished.count(), 0);
@@ -426,7 +432,7 @@ void TestSerialUpdate::nonsenseWritesNothingAfterTheEnd()
     babble.start(5);
     update.start(m_pair->endA(), Baud, path, Answer);
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 5000);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Transfer Abort: Timeout: waiting for 'NEWBOOT'"));
+    QCOMPARE(english(messages.at(0)), QStringLiteral("Transfer Abort: Timeout: waiting for 'NEWBOOT'"));
     QTest::qWait(100);
     QCOMPARE(pod.readAll(), QByteArray::fromHex("ff012800000029"));
     QTest::qWait(300);
@@ -451,8 +457,8 @@ void TestSerialUpdate::portLostIsReportedOnce()
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QTest::qWait(1000);
     QCOMPARE(messages.count(), 1);
-    QVERIFY2(messages.at(0).at(0).toString().startsWith(QStringLiteral("Transfer Abort: Serial port disconnected: ")),
-             qPrintable(messages.at(0).at(0).toString()));
+    QVERIFY2(english(messages.at(0)).startsWith(QStringLiteral("Transfer Abort: Serial port disconnected: ")),
+             qPrintable(english(messages.at(0))));
     QVERIFY(!update.isRunning());
 }
 

@@ -248,7 +248,7 @@ void TestSerialUpdateMachine::refusal()
 {
     QFETCH(QString, name);
     QFETCH(int, size);
-    QTEST(Machine::refusal(name, firmware(size)), "reason");
+    QTEST(Machine::refusal(name, firmware(size)).english(), "reason");
 }
 
 void TestSerialUpdateMachine::splitsGiveSameSteps_data()

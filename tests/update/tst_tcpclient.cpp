@@ -68,12 +68,15 @@ void TestTcpClient::framingErrorKeepsTheConnection_data()
 {
     QTest::addColumn<QByteArray>("bad");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("text");
     QTest::newRow("wrong header") << QByteArray::fromHex("FC55AA3303000000414243")
-                                  << QStringLiteral("Invalid packet header: 33aa55fc");
+                                  << QStringLiteral("Invalid packet header: 33aa55fc")
+                                  << QStringLiteral("报文头无效: 33aa55fc");
     QTest::newRow("negative length") << QByteArray::fromHex("33AA55FCFFFFFFFF41")
-                                     << QStringLiteral("Invalid packet length: -1");
+                                     << QStringLiteral("Invalid packet length: -1") << QStringLiteral("报文长度无效: -1");
     QTest::newRow("length over 64 MiB") << QByteArray::fromHex("33AA55FC00000010") + QByteArray(1000, 'x')
-                                        << QStringLiteral("Invalid packet length: 268435456");
+                                        << QStringLiteral("Invalid packet length: 268435456")
+                                        << QStringLiteral("报文长度无效: 268435456");
 }
 
 void TestTcpClient::framingErrorKeepsTheConnection()
@@ -87,6 +90,7 @@ void TestTcpClient::framingErrorKeepsTheConnection()
     m_peer->write(bad);
     QVERIFY(framing.wait(5000));
     QTEST(framing.first().at(0).toString(), "error");
+    QTEST(framing.first().at(1).toString(), "text");
     m_peer->write(QByteArray::fromHex("33AA55FC03000000414243"));
     QTRY_COMPARE(packets.size(), 1);
     QCOMPARE(packets.first().at(0).value<NetPacket>().payload, QByteArray("ABC"));

@@ -5,7 +5,9 @@
 Flasher::Flasher(bool terminal, QObject *parent) : QObject(parent), m_terminal(terminal)
 {
     connect(&m_updates, &FirmwareUpdates::progress, this, &Flasher::onProgress);
-    connect(&m_updates, &FirmwareUpdates::message, this, &Flasher::onMessage);
+    // The log's English, whatever language the interface speaks.
+    connect(&m_updates, &FirmwareUpdates::message, this,
+            [this](const UpdateText &text) { onMessage(text.english()); });
     connect(&m_updates, &FirmwareUpdates::finished, this, &Flasher::onFinished);
     // A file refused after it was read ends the update without a finish:
     // the finish, when there is one, comes right after.
