@@ -691,6 +691,8 @@ int main(int argc, char **argv)
     g_defaultHandler = qInstallMessageHandler(messageHandler);
 
     const QString backend = parser.value(backendOpt);
+    // As the program starts, whichever adaptation is asked for.
+    QuickBackend::askRepaintsWithoutIdleWait();
     if (backend == QLatin1String("software"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     else if (backend == QLatin1String("auto"))

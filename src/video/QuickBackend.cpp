@@ -77,11 +77,16 @@ QByteArray probeInChild(const QString &program, const QStringList &arguments, in
     return probe.readAllStandardOutput().trimmed();
 }
 
-void chooseBeforeFirstWindow()
+void askRepaintsWithoutIdleWait()
 {
     // Read by Qt at a window's first update request.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(kUpdateIdleMs));
+}
+
+void chooseBeforeFirstWindow()
+{
+    askRepaintsWithoutIdleWait();
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
     const QByteArray renderer = probeInChild(QCoreApplication::applicationFilePath());

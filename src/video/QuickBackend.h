@@ -39,5 +39,8 @@ QByteArray probeInChild(const QString &program, const QStringList &arguments = {
 
 // The update-request idle wait chooseBeforeFirstWindow() sets, milliseconds.
 constexpr int kUpdateIdleMs = 0;
+// Sets it alone, unless the user set QT_QPA_UPDATE_IDLE_TIME (for a caller
+// that picks the adaptation itself, as the video bench does).
+void askRepaintsWithoutIdleWait();
 
 } // namespace QuickBackend
