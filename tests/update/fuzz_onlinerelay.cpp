@@ -110,8 +110,8 @@ void Run::op(Reader &in)
         break;
     }
     case 9: now += qint64(in.next()) * 64; take(machine.timeout(now)); break;
-    case 10: take(machine.portError(now, QStringLiteral("e"), in.next() % 2)); break;
-    case 11: take(machine.serverFramingError(now, QStringLiteral("f"))); break;
+    case 10: take(machine.portError(now, UpdateText::verbatim(QStringLiteral("e")), in.next() % 2)); break;
+    case 11: take(machine.serverFramingError(now, UpdateText::verbatim(QStringLiteral("f")))); break;
     case 12: take(machine.serverBytesArrived(now)); break;
     case 13: take(machine.uidNotSent(now)); break;
     }
