@@ -161,7 +161,8 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverFramingError(qint64 now, c
 {
     begin(now);
     if (m_uidSent && !m_haveAnswer)
-        abort(UpdateText::translated("OnlineRelayMachine", QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: %1"), error));
+        abort(UpdateText::translated("OnlineRelayMachine", QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: %1"),
+                                     error));
     return finish();
 }
 
