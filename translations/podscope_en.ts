@@ -894,8 +894,8 @@ Please note the pod installation orientation.</translation>
         <translation>Error: no target device found, check that it is connected</translation>
     </message>
     <message>
-        <source>使用端口:</source>
-        <translation>Using port: </translation>
+        <source>使用端口:%1</source>
+        <translation>Using port: %1</translation>
     </message>
 </context>
 <context>

@@ -2,9 +2,8 @@
 
 FirmwareUpdates::FirmwareUpdates(QObject *parent) : QObject(parent)
 {
-    connect(&m_online, &OnlineUpdateControl::message, this, [this](const QString &text) {
-        report(Online, UpdateText::verbatim(text));
-    });
+    connect(&m_online, &OnlineUpdateControl::message, this,
+            [this](const UpdateText &text) { report(Online, text); });
     connect(&m_online, &OnlineUpdateControl::progress, this, &FirmwareUpdates::progress);
     connect(&m_online, &OnlineUpdateControl::ended, this, [this](bool success) { end(Online, success); });
     connect(&m_serial, &SerialFirmwareUpdate::message, this,

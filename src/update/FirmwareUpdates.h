@@ -43,7 +43,7 @@ public:
     SerialFirmwareUpdate &serial() { return m_serial; }
 
 signals:
-    // The serial update's texts as reasons, the online update's as they come.
+    // The updates' texts, kept so that they can be shown in another language.
     void message(const UpdateText &text);
     void progress(int percent);
     void runningChanged(FirmwareUpdates::Kind running);

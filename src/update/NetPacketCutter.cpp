@@ -54,13 +54,15 @@ QString NetPacketCutter::describe(Problem problem, quint32 value)
     return {};
 }
 
-QString NetPacketCutter::operatorText(Problem problem, quint32 value)
+UpdateText NetPacketCutter::operatorText(Problem problem, quint32 value)
 {
     switch (problem) {
     case Problem::WrongHeader:
-        return QCoreApplication::translate("NetPacketCutter", "报文头无效: %1").arg(value, 0, 16);
+        return UpdateText::translated("NetPacketCutter", QT_TRANSLATE_NOOP("NetPacketCutter", "报文头无效: %1"),
+                                      {QString::number(value, 16)});
     case Problem::BadLength:
-        return QCoreApplication::translate("NetPacketCutter", "报文长度无效: %1").arg(qint32(value));
+        return UpdateText::translated("NetPacketCutter", QT_TRANSLATE_NOOP("NetPacketCutter", "报文长度无效: %1"),
+                                      {QString::number(qint32(value))});
     case Problem::None:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetPacket.h"
+#include "UpdateText.h"
 
 #include <QList>
 #include <QString>
@@ -29,9 +30,9 @@ public:
     void reset();
     qsizetype buffered() const { return m_buffer.size(); }
 
-    // The log's text of a problem, and the same in the interface's language.
+    // The log's text of a problem, and the same for the operator.
     static QString describe(Problem problem, quint32 value);
-    static QString operatorText(Problem problem, quint32 value);
+    static UpdateText operatorText(Problem problem, quint32 value);
 
 private:
     QByteArray m_buffer;

@@ -5,6 +5,16 @@
 using UpdateLog::stamp;
 using Output = OnlineRelayMachine::Output;
 
+namespace {
+
+// A text of the relay's own, translated when it is shown.
+UpdateText said(const char *source, const QStringList &values = {})
+{
+    return UpdateText::translated("OnlineRelay", source, values);
+}
+
+} // namespace
+
 OnlineRelay::OnlineRelay(SerialPortCommunicator *serial, QObject *parent)
     : QObject(parent), m_serial(serial), m_tcpClient(this), m_machine(serial->portName())
 {
@@ -32,7 +42,8 @@ bool OnlineRelay::startRelay()
     if (m_started)
         return false; // a relay serves one update
     if (m_host.isEmpty()) {
-        emit serialError(tr("错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)"));
+        emit serialError(
+            said(QT_TRANSLATE_NOOP("OnlineRelay", "错误：未设置升级服务器地址 (device_config.ini [Update] serverAddress)")));
         return false;
     }
     if (!openPort())
@@ -57,7 +68,8 @@ bool OnlineRelay::openPort()
     m_serial->applySettings(settings);
     if (m_serial->open())
         return true;
-    emit serialError(tr("无法打开串口 %1: %2").arg(m_serial->portName(), m_serial->errorString()));
+    emit serialError(
+        said(QT_TRANSLATE_NOOP("OnlineRelay", "无法打开串口 %1: %2"), {m_serial->portName(), m_serial->errorString()}));
     return false;
 }
 
@@ -72,7 +84,7 @@ void OnlineRelay::connectPeers()
             [this] { apply(m_machine.serverDisconnected(now())); });
     connect(&m_tcpClient, &TcpClient::errorOccurred, this, &OnlineRelay::onServerError);
     connect(&m_tcpClient, &TcpClient::framingError, this,
-            [this](const QString &, const QString &text) { apply(m_machine.serverFramingError(now(), text)); });
+            [this](const QString &, const UpdateText &text) { apply(m_machine.serverFramingError(now(), text)); });
     connect(&m_tcpClient, &TcpClient::bytesArrived, this, [this] { apply(m_machine.serverBytesArrived(now())); });
 }
 
@@ -106,9 +118,9 @@ void OnlineRelay::handleError(QSerialPort::SerialPortError error)
         return;
     // A lost device has closed the port: the update cannot go on.
     const bool lost = m_serial->status() == SerialPortCommunicator::Error;
-    const QString text = lost ? tr("串口已断开: %1").arg(m_serial->errorString())
-                              : tr("串口错误: %1").arg(m_serial->errorString());
-    apply(m_machine.portError(now(), text, lost));
+    const char *source = lost ? QT_TRANSLATE_NOOP("OnlineRelay", "串口已断开: %1")
+                              : QT_TRANSLATE_NOOP("OnlineRelay", "串口错误: %1");
+    apply(m_machine.portError(now(), said(source, {m_serial->errorString()}), lost));
 }
 
 void OnlineRelay::onServerError()
@@ -143,8 +155,8 @@ bool OnlineRelay::applyOne(const Output &out)
         if (m_serial->isOpen())
             m_serial->close();
         break;
-    case Output::Status: emit serialStatus(out.text); break;
-    case Output::Error: emit serialError(out.text); break;
+    case Output::Status: emit serialStatus(out.said); break;
+    case Output::Error: emit serialError(out.said); break;
     case Output::Progress: emit progressStatus(out.value); break;
     case Output::Frame:
         qCDebug(lcUpdateFrames).noquote() << stamp() << "processCompleteFrame:" << out.bytes;

@@ -49,8 +49,9 @@ signals:
     void frameReceived(FrameType type, QByteArray frameData);
     void commandFrameReceived(uchar func, ushort tot, ushort idx, QByteArray data);
     void responseFrameReceived(ushort idx, ResponseFrameObject::ResponseStatus status);
-    void serialError(QString error);
-    void serialStatus(QString status);
+    // The operator's texts, kept so that they can be shown in another language.
+    void serialError(UpdateText error);
+    void serialStatus(UpdateText status);
     void dataSent(QByteArray data);
     void dataReceived(QByteArray data);
     void progressStatus(int pstatus);

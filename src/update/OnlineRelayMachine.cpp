@@ -14,6 +14,12 @@ QString uidText(const QByteArray &uid)
     return QString::fromLatin1(uid.toHex().toUpper());
 }
 
+// A text of the machine's own, translated when it is shown.
+UpdateText said(const char *source, const QStringList &values = {})
+{
+    return UpdateText::translated("OnlineRelayMachine", source, values);
+}
+
 } // namespace
 
 int OnlineRelayMachine::chunkProgress(int index, int count)
@@ -63,6 +69,18 @@ void OnlineRelayMachine::emitOut(Output::Kind kind, const QString &text, const Q
     m_out.append(Output{kind, bytes, text, value});
 }
 
+void OnlineRelayMachine::emitText(Output::Kind kind, const UpdateText &text)
+{
+    Output out{kind, {}, text.text()};
+    out.said = text;
+    m_out.append(out);
+}
+
+UpdateText OnlineRelayMachine::portText(const char *source, const QStringList &values) const
+{
+    return said(source, QStringList{m_portName} + values);
+}
+
 void OnlineRelayMachine::arm(Timer timer)
 {
     static_assert(TimerCount == 4, "one interval per timer");
@@ -80,7 +98,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::start(qint64 now)
     m_started = true;
     m_server = Server::Connecting;
     emitOut(Output::ConnectServer);
-    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 已打开"));
+    status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 已打开"));
     m_bootPending = true;
     arm(BootWait);
     return finish();
@@ -127,7 +145,7 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverDisconnected(qint64 now)
     // The client reconnects on its own after a drop.
     m_server = Server::Connecting;
     if (m_uidSent && !m_haveAnswer)
-        abort(QCoreApplication::translate("OnlineRelayMachine", "服务器连接中断，未收到完整应答"));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "服务器连接中断，未收到完整应答")));
     return finish();
 }
 
@@ -139,11 +157,12 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverBytesArrived(qint64 now)
     return finish();
 }
 
-OnlineRelayMachine::Outputs OnlineRelayMachine::serverFramingError(qint64 now, const QString &error)
+OnlineRelayMachine::Outputs OnlineRelayMachine::serverFramingError(qint64 now, const UpdateText &error)
 {
     begin(now);
     if (m_uidSent && !m_haveAnswer)
-        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: %1").arg(error));
+        abort(UpdateText::translated("OnlineRelayMachine", QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: %1"),
+                                     error));
     return finish();
 }
 
@@ -152,11 +171,11 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::uidNotSent(qint64 now)
     begin(now);
     m_uidSent = false;
     disarm(ServerSilence);
-    abort(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 无法向服务器发送UID").arg(m_portName));
+    abort(portText(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 无法向服务器发送UID")));
     return finish();
 }
 
-OnlineRelayMachine::Outputs OnlineRelayMachine::portError(qint64 now, const QString &text, bool lost)
+OnlineRelayMachine::Outputs OnlineRelayMachine::portError(qint64 now, const UpdateText &text, bool lost)
 {
     begin(now);
     if (m_aborted || !m_started)
@@ -196,22 +215,22 @@ void OnlineRelayMachine::fire(Timer timer)
         finishUidWait();
         break;
     case ServerSilence:
-        abort(QCoreApplication::translate("OnlineRelayMachine", "服务器应答超时"));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "服务器应答超时")));
         break;
     case AnswerWait:
-        abort(QCoreApplication::translate("OnlineRelayMachine", "应答超时"));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "应答超时")));
         break;
     case TimerCount:
         break;
     }
 }
 
-void OnlineRelayMachine::abort(const QString &reason)
+void OnlineRelayMachine::abort(const UpdateText &reason)
 {
     if (m_aborted)
         return;
     m_aborted = true;
-    emitOut(Output::Log, QStringLiteral("在线升级中止: ") + reason);
+    emitOut(Output::Log, QStringLiteral("在线升级中止: ") + reason.text());
     for (int t = 0; t < TimerCount; ++t)
         disarm(Timer(t));
     m_bootPending = false;
@@ -223,7 +242,7 @@ void OnlineRelayMachine::abort(const QString &reason)
     emitOut(Output::ClosePort);
     m_relayState = RelayIdle;
     error(reason);
-    emitOut(Output::Aborted, reason);
+    emitText(Output::Aborted, reason);
 }
 
 void OnlineRelayMachine::sendBootStartIfDue()
@@ -236,7 +255,7 @@ void OnlineRelayMachine::sendBootStartIfDue()
         return;
     emitOut(Output::Log, QStringLiteral("发送启动报文"));
     sendBootStart();
-    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送Bootloader启动报文"));
+    status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 发送Bootloader启动报文"));
 }
 
 // Responses go at once; a command waits until the one before it is answered.
@@ -343,7 +362,7 @@ void OnlineRelayMachine::processResponse(const QByteArray &frame)
         break;
     case ResponseFrameObject::Failure:
         m_relayState = RelayRefused;
-        error(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 下位机拒绝报文").arg(m_portName));
+        error(portText(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 下位机拒绝报文")));
         break;
     case ResponseFrameObject::Retransmit:
         onRetransmit();
@@ -365,7 +384,8 @@ void OnlineRelayMachine::onSuccess()
         m_relayState = ChunkAcked;
         ++m_chunkIndex;
         if (m_chunkIndex <= m_totalChunks) {
-            emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
+            status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 发送固件 %2-%3"),
+                   {QString::number(m_chunkIndex), QString::number(m_totalChunks)});
             sendChunk(m_chunkIndex);
         } else if (!m_completed) {
             m_completed = true;
@@ -382,24 +402,25 @@ void OnlineRelayMachine::onRetransmit()
     switch (m_relayState) {
     case BootStartSent:
         sendBootStart(true);
-        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重发Bootloader启动报文"));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 重发Bootloader启动报文"));
         break;
     case DelaySent:
         sendRequestDelay(true);
-        emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新设定下位机请求延迟 %2")).arg(RequestDelay));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 重新设定下位机请求延迟 %2"), {QString::number(RequestDelay)});
         break;
     case UuidSent:
         sendUuid(true);
-        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送UUID"));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 重新发送UUID"));
         break;
     case SignatureSent:
         sendSignature(true);
-        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送签名"));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 重新发送签名"));
         break;
     case ChunkSent:
         if (m_chunkIndex <= m_totalChunks) {
             sendChunk(m_chunkIndex, true);
-            emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 重新发送固件 %2-%3")).arg(m_chunkIndex).arg(m_totalChunks));
+            status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 重新发送固件 %2-%3"),
+                   {QString::number(m_chunkIndex), QString::number(m_totalChunks)});
         }
         break;
     default:
@@ -429,7 +450,7 @@ void OnlineRelayMachine::processCommand(const QByteArray &frame)
         } else if (!m_pendingRequests.contains(command.m_func)) {
             // Served when the server's answer is here.
             m_pendingRequests.append(command.m_func);
-            status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 等待服务器应答"));
+            status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 等待服务器应答"));
         }
     }
 }
@@ -439,17 +460,17 @@ void OnlineRelayMachine::serveRequest(quint8 func)
     switch (func) {
     case FuncUuidRequest:
         sendUuid();
-        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送UUID"));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 发送UUID"));
         progress(2);
         break;
     case FuncSignatureRequest:
         sendSignature();
-        status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送签名"));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 发送签名"));
         progress(3);
         break;
     case FuncFirmwareRequest:
         m_chunkIndex = 1;
-        emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 发送固件 %2-%3")).arg(1).arg(m_totalChunks));
+        status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 发送固件 %2-%3"), {QStringLiteral("1"), QString::number(m_totalChunks)});
         sendChunk(1);
         break;
     default:
@@ -468,7 +489,7 @@ void OnlineRelayMachine::serveQueued()
 void OnlineRelayMachine::onUidFrame(quint16 idx, const QByteArray &data)
 {
     if (data.size() != UidSize) {
-        error(portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2, UID长度错误")).arg(uidText(data)));
+        error(portText(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 收到下位机UID %2, UID长度错误"), {uidText(data)}));
         sendResponse(idx, ResponseFrameObject::Failure);
         m_out.append(Output{Output::Command, data, {}, 0, FuncUid, 1, idx});
         return;
@@ -501,19 +522,19 @@ void OnlineRelayMachine::finishUidWait()
         acceptUid(m_pendingUidIdx, m_pendingUid);
         return;
     }
-    error(portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2, 客户端未连接")).arg(uidText(m_pendingUid)));
+    error(portText(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 收到下位机UID %2, 客户端未连接"), {uidText(m_pendingUid)}));
     sendResponse(m_pendingUidIdx, ResponseFrameObject::Failure);
     m_out.append(Output{Output::Command, m_pendingUid, {}, 0, FuncUid, 1, m_pendingUidIdx});
 }
 
 void OnlineRelayMachine::acceptUid(quint16 idx, const QByteArray &uid)
 {
-    emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 收到下位机UID %2")).arg(uidText(uid)));
+    status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 收到下位机UID %2"), {uidText(uid)});
     progress(1);
     sendResponse(idx, ResponseFrameObject::Success);
     m_out.append(Output{Output::Command, uid, {}, 0, FuncUid, 1, idx});
     sendRequestDelay();
-    emitOut(Output::Status, portText(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 设定下位机请求延迟 %2")).arg(RequestDelay));
+    status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 设定下位机请求延迟 %2"), {QString::number(RequestDelay)});
     emitOut(Output::SendUid, QString(), uid);
     m_uidSent = true;
     if (!m_haveAnswer)
@@ -528,13 +549,13 @@ OnlineRelayMachine::Outputs OnlineRelayMachine::serverPacket(qint64 now, const N
     const quint32 code = qFromLittleEndian<quint32>(packet.payload.constData());
     if (code == NetPacket::AnswerCode) {
         if (packet.length < AnswerHeadSize || packet.payload.size() < AnswerHeadSize)
-            abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误数据长度: %1").arg(packet.length));
+            abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: 收到错误数据长度: %1"), {QString::number(packet.length)}));
         else
             acceptAnswer(packet.payload);
     } else if (code == NetPacket::ErrorAnswerCode) {
-        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误应答"));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: 收到错误应答")));
     } else {
-        error(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 收到错误应答码: %1").arg(code));
+        error(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: 收到错误应答码: %1"), {QString::number(code)}));
     }
     return finish();
 }
@@ -546,11 +567,12 @@ void OnlineRelayMachine::acceptAnswer(const QByteArray &payload)
     const qsizetype imageSize = payload.size() - AnswerHeadSize;
     const qsizetype chunks = (imageSize + ChunkSize - 1) / ChunkSize;
     if (chunks == 0) {
-        abort(QCoreApplication::translate("OnlineRelayMachine", "报文错误: 固件为空"));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "报文错误: 固件为空")));
         return;
     }
     if (chunks > MaxChunks) {
-        abort(QCoreApplication::translate("OnlineRelayMachine", "固件过大: %1 字节, 超过 %2 块").arg(imageSize).arg(MaxChunks));
+        abort(said(QT_TRANSLATE_NOOP("OnlineRelayMachine", "固件过大: %1 字节, 超过 %2 块"),
+                   {QString::number(imageSize), QString::number(MaxChunks)}));
         return;
     }
     m_uuid = payload.mid(4, UuidSize);
@@ -562,6 +584,6 @@ void OnlineRelayMachine::acceptAnswer(const QByteArray &payload)
     disarm(ServerSilence);
     emitOut(Output::Log, QStringLiteral("total= %1 , index= %2 , fw size= %3")
                              .arg(m_totalChunks).arg(m_chunkIndex).arg(m_firmware.size()));
-    status(QCoreApplication::translate("OnlineRelayMachine", "串口 %1 客户端收到服务器应答"));
+    status(QT_TRANSLATE_NOOP("OnlineRelayMachine", "串口 %1 客户端收到服务器应答"));
     serveQueued();
 }

@@ -3,6 +3,7 @@
 #include "NetPacket.h"
 #include "BootloaderWire.h"
 #include "ResponseFrameObject.h"
+#include "UpdateText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -69,8 +70,8 @@ public:
             ConnectServer,
             DisconnectServer,
             ClosePort,
-            Status,        // text: serialStatus
-            Error,         // text: serialError
+            Status,        // text, said: serialStatus
+            Error,         // text, said: serialError
             Progress,      // value: percent (101 right before the last chunk)
             Frame,         // bytes: a received wire frame; value: its FrameType
             Command,       // func, tot, idx, bytes: a command frame served
@@ -78,7 +79,7 @@ public:
             Log,           // text: one line of podscope.update
             Arm,           // value: ms until the earliest deadline, -1 none; func: its Timer
             Completed,     // the last chunk was acknowledged
-            Aborted,       // text: why the update ended
+            Aborted,       // text, said: why the update ended
         };
         Kind kind;
         QByteArray bytes;
@@ -87,6 +88,10 @@ public:
         int func = 0;
         int tot = 0;
         int idx = 0;
+        // A Status, Error or Aborted text as its source and values, for the
+        // operator's screen to render again in another language; `text` is
+        // its rendering when it was made.
+        UpdateText said = {};
 
         bool operator==(const Output &other) const
         {
@@ -128,11 +133,11 @@ public:
     Outputs serverDisconnected(qint64 now);
     Outputs serverBytesArrived(qint64 now);
     Outputs serverPacket(qint64 now, const NetPacket &packet);
-    Outputs serverFramingError(qint64 now, const QString &error);
+    Outputs serverFramingError(qint64 now, const UpdateText &error);
     // The UID of a SendUid could not be written to the server.
     Outputs uidNotSent(qint64 now);
     // A port error: `lost` when the port is gone and the update cannot go on.
-    Outputs portError(qint64 now, const QString &text, bool lost);
+    Outputs portError(qint64 now, const UpdateText &text, bool lost);
     // The armed deadline has come: every deadline due by `now` is handled.
     Outputs timeout(qint64 now);
     // Ended from outside: nothing more comes out.
@@ -154,7 +159,7 @@ private:
     void acceptAnswer(const QByteArray &payload);
     void sendBootStartIfDue();
     void fire(Timer timer);
-    void abort(const QString &reason);
+    void abort(const UpdateText &reason);
 
     // `again`: a retransmission, which goes before the commands waiting.
     void queueCommand(quint8 func, quint16 tot, quint16 idx, const QByteArray &data, RelayState sent,
@@ -171,10 +176,11 @@ private:
     void disarm(Timer timer) { m_deadline[timer] = -1; }
     void emitOut(Output::Kind kind, const QString &text = QString(), const QByteArray &bytes = QByteArray(),
                  int value = 0);
-    // `format` with the port name for %1; further arguments are filled in after.
-    QString portText(const QString &format) const { return format.arg(m_portName); }
-    void status(const QString &format) { emitOut(Output::Status, portText(format)); }
-    void error(const QString &text) { emitOut(Output::Error, text); }
+    void emitText(Output::Kind kind, const UpdateText &text);
+    // `source` with the port name for %1 and `values` after it.
+    UpdateText portText(const char *source, const QStringList &values = {}) const;
+    void status(const char *source, const QStringList &values = {}) { emitText(Output::Status, portText(source, values)); }
+    void error(const UpdateText &text) { emitText(Output::Error, text); }
     void progress(int value) { emitOut(Output::Progress, QString(), QByteArray(), value); }
     Outputs begin(qint64 now);
     Outputs finish();

@@ -29,11 +29,13 @@ void OnlineUpdateControl::begin(const UpdateSettings &settings)
 {
     const QString port = findUpdatePort(settings);
     if (port.isEmpty()) {
-        emit message(tr("错误：未找到目标设备，请检查设备是否连接"));
+        emit message(UpdateText::translated("OnlineUpdateControl",
+                                            QT_TRANSLATE_NOOP("OnlineUpdateControl", "错误：未找到目标设备，请检查设备是否连接")));
         emit ended(false);
         return;
     }
-    emit message(tr("使用端口:") + port);
+    emit message(
+        UpdateText::translated("OnlineUpdateControl", QT_TRANSLATE_NOOP("OnlineUpdateControl", "使用端口:%1"), {port}));
     discard();
     m_updateCommunicator = new SerialPortCommunicator(port);
     m_updateRelay = new OnlineRelay(m_updateCommunicator);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateSettings.h"
+#include "UpdateText.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     static QString findUpdatePort(const UpdateSettings &settings);
 
 signals:
-    void message(QString text);
+    void message(const UpdateText &text);
     void progress(int percent);
     // The update begun last has ended: the bootloader acknowledged the last
     // chunk (true), or it failed or could not start (false).

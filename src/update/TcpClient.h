@@ -39,8 +39,8 @@ signals:
     void connected();
     void disconnected();
     void errorOccurred(QString error);
-    // `error` in English as logged, `text` in the interface's language.
-    void framingError(QString error, QString text);
+    // `error` in English as logged, `text` the operator's.
+    void framingError(QString error, UpdateText text);
     // Bytes have arrived (a packet may still be incomplete).
     void bytesArrived(qint64 count);
 

@@ -14,6 +14,7 @@ struct Wording
 const Wording Wordings[] = {
     {UpdateText::None, "", ""},
     {UpdateText::Verbatim, "%1", "%1"},
+    {UpdateText::Translated, "", ""}, // its own context and source
     {UpdateText::Success, "Transfer complete successfully!", QT_TRANSLATE_NOOP("UpdateText", "传输成功完成！")},
     {UpdateText::Busy, "Transfer already in progress", QT_TRANSLATE_NOOP("UpdateText", "传输正在进行中")},
     {UpdateText::NoFile, "Please select firmware file first!", QT_TRANSLATE_NOOP("UpdateText", "请先选择固件文件！")},
@@ -72,6 +73,29 @@ const char *const AbortSource = QT_TRANSLATE_NOOP("UpdateText", "传输中止: %
 
 } // namespace
 
+UpdateText UpdateText::translated(const char *context, const char *source, const QStringList &values)
+{
+    UpdateText text(Translated, values);
+    text.m_context = context;
+    text.m_source = source;
+    return text;
+}
+
+UpdateText UpdateText::translated(const char *context, const char *source, const UpdateText &inner,
+                                  const QStringList &values)
+{
+    UpdateText text = translated(context, source, values);
+    text.m_inner = std::make_shared<const UpdateText>(inner);
+    return text;
+}
+
+bool UpdateText::operator==(const UpdateText &other) const
+{
+    return m_reason == other.m_reason && m_abort == other.m_abort && m_args == other.m_args
+           && qstrcmp(m_context, other.m_context) == 0 && qstrcmp(m_source, other.m_source) == 0
+           && (m_inner == other.m_inner || (m_inner && other.m_inner && *m_inner == *other.m_inner));
+}
+
 UpdateText UpdateText::asAbort() const
 {
     UpdateText abort = *this;
@@ -80,21 +104,34 @@ UpdateText UpdateText::asAbort() const
 }
 
 // The values go in in one pass: a "%1" inside a file name stays as it is.
-QString UpdateText::fill(const QString &format) const
+// An inner text comes first.
+QString UpdateText::fill(const QString &format, const QString &inner) const
 {
-    switch (m_args.size()) {
+    const QStringList values = m_inner ? QStringList{inner} + m_args : m_args;
+    switch (values.size()) {
     case 0:
         return format;
     case 1:
-        return format.arg(m_args.at(0));
+        return format.arg(values.at(0));
+    case 2:
+        return format.arg(values.at(0), values.at(1));
     default:
-        return format.arg(m_args.at(0), m_args.at(1));
+        return format.arg(values.at(0), values.at(1), values.at(2));
     }
+}
+
+QString UpdateText::translatedText(bool english) const
+{
+    if (!m_source)
+        return QString();
+    const QString inner = !m_inner ? QString() : english ? m_inner->english() : m_inner->text();
+    return fill(english ? QString::fromUtf8(m_source) : QCoreApplication::translate(m_context, m_source), inner);
 }
 
 QString UpdateText::english() const
 {
-    const QString text = fill(QString::fromUtf8(Wordings[m_reason].english));
+    const QString text =
+        m_reason == Translated ? translatedText(true) : fill(QString::fromUtf8(Wordings[m_reason].english));
     return m_abort ? QString::fromLatin1(AbortEnglish).arg(text) : text;
 }
 
@@ -102,6 +139,6 @@ QString UpdateText::text() const
 {
     if (m_reason == None || m_reason == Verbatim)
         return fill(QString::fromUtf8(Wordings[m_reason].english));
-    const QString text = fill(tr(Wordings[m_reason].source));
+    const QString text = m_reason == Translated ? translatedText(false) : fill(tr(Wordings[m_reason].source));
     return m_abort ? tr(AbortSource).arg(text) : text;
 }

@@ -4,11 +4,15 @@
 #include <QMetaType>
 #include <QStringList>
 
+#include <memory>
+
 // What a firmware update tells: a reason and its values (a file name, a
 // byte, a size) rather than a sentence. english() is the log's line (and
 // podflash's), text() the same in the interface's language; a text kept
-// as a reason is rendered again when the language changes. A text that
-// comes already rendered (the online update's) is kept as it is.
+// as a reason is rendered again when the language changes. The online
+// update's texts are kept as their own source (context, Chinese source,
+// values): text() translates them when shown, english() is the source
+// with its values, as their log and podflash always had them.
 // Threading: a plain value.
 class UpdateText
 {
@@ -18,6 +22,7 @@ public:
     enum Reason {
         None,     // nothing (an update started, nothing said yet)
         Verbatim, // args[0], already in the interface's language
+        Translated, // context, source and args: see translated()
         Success,
         Busy,
         NoFile,
@@ -53,6 +58,13 @@ public:
     UpdateText() = default;
     UpdateText(Reason reason, const QStringList &args = {}) : m_reason(reason), m_args(args) {}
     static UpdateText verbatim(const QString &text) { return UpdateText(Verbatim, {text}); }
+    // `source` (a QT_TRANSLATE_NOOP literal of `context`, which both must
+    // outlive the text) with up to three values for %1, %2, %3.
+    static UpdateText translated(const char *context, const char *source, const QStringList &values = {});
+    // The same with `inner`'s text, in the same language, as %1 and the
+    // values after it.
+    static UpdateText translated(const char *context, const char *source, const UpdateText &inner,
+                                 const QStringList &values = {});
 
     // The same reason as the end of a transfer ("Transfer Abort: …").
     UpdateText asAbort() const;
@@ -65,18 +77,19 @@ public:
     QString english() const;
     QString text() const;
 
-    bool operator==(const UpdateText &other) const
-    {
-        return m_reason == other.m_reason && m_abort == other.m_abort && m_args == other.m_args;
-    }
+    bool operator==(const UpdateText &other) const;
     bool operator!=(const UpdateText &other) const { return !(*this == other); }
 
 private:
-    QString fill(const QString &format) const;
+    QString fill(const QString &format, const QString &inner = QString()) const;
+    QString translatedText(bool english) const;
 
     Reason m_reason = None;
     bool m_abort = false;
     QStringList m_args;
+    const char *m_context = nullptr; // Translated only
+    const char *m_source = nullptr;
+    std::shared_ptr<const UpdateText> m_inner;
 };
 
 Q_DECLARE_METATYPE(UpdateText)

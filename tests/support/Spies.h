@@ -36,6 +36,16 @@ inline QStringList texts(const QSignalSpy &spy)
     return out;
 }
 
+// The same for a value that renders itself, e.g. texts(spy, &UpdateText::text).
+template <typename T>
+QStringList texts(const QSignalSpy &spy, QString (T::*render)() const)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << (args.at(0).value<T>().*render)();
+    return out;
+}
+
 // The int argument of every emission caught, in order (progress values).
 inline QList<int> ints(const QSignalSpy &spy)
 {

@@ -4,7 +4,8 @@
 // errors and the passing of time. Each script runs twice, the second time
 // with every serial read cut into pieces; the outputs must be the same, and
 // they must keep the relay's promises (one end, nothing written after an
-// abort, progress 1..101 with 101 right after 100).
+// abort, progress 1..101 with 101 right after 100, every text kept as it
+// was said).
 
 #include "FuzzChecks.h"
 #include "OnlineRelayMachine.h"
@@ -52,6 +53,9 @@ struct Run
     void take(const Machine::Outputs &outputs)
     {
         for (const Output &o : outputs) {
+            // What the screen renders again is what was said.
+            if (o.kind == Output::Status || o.kind == Output::Error || o.kind == Output::Aborted)
+                check(!o.text.isEmpty() && o.said.text() == o.text, "a text kept apart from what was said");
             if (o.kind == Output::WriteSerial && o.bytes.startsWith('~'))
                 lastCommand = o.bytes;
             if (o.kind != Output::Arm)
@@ -110,8 +114,8 @@ void Run::op(Reader &in)
         break;
     }
     case 9: now += qint64(in.next()) * 64; take(machine.timeout(now)); break;
-    case 10: take(machine.portError(now, QStringLiteral("e"), in.next() % 2)); break;
-    case 11: take(machine.serverFramingError(now, QStringLiteral("f"))); break;
+    case 10: take(machine.portError(now, UpdateText::verbatim(QStringLiteral("e")), in.next() % 2)); break;
+    case 11: take(machine.serverFramingError(now, UpdateText::verbatim(QStringLiteral("f")))); break;
     case 12: take(machine.serverBytesArrived(now)); break;
     case 13: take(machine.uidNotSent(now)); break;
     }

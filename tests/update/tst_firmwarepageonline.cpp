@@ -1,4 +1,5 @@
 #include "CMain.h"
+#include "InterfaceLanguage.h"
 #include "OnlinePeers.h"
 #include "QuickItems.h"
 
@@ -18,6 +19,8 @@
 // button asks first, closes the pod link and starts the update after five
 // seconds; the bar and the message line follow it, one second after 101 the
 // page completes it, keeps its success line and the pod link is open again.
+// A failure's last text stays on the line and follows a language switch at
+// once.
 class TestFirmwarePageOnline : public QObject
 {
     Q_OBJECT
@@ -25,10 +28,15 @@ class TestFirmwarePageOnline : public QObject
 private slots:
     void initTestCase();
     void updatesFromThePage();
+    void failureFollowsTheLanguage();
 
 private:
     QQuickItem *item(const char *name) const;
     void click(const char *name);
+    void writeConfig(OnlinePeers &peers);
+    void startFromThePage();
+    QString onlineLine() const;
+    void savePicture(const QString &name);
 
     OnlinePeers m_peers;
     QByteArray m_image;
@@ -44,11 +52,7 @@ void TestFirmwarePageOnline::initTestCase()
         m_image[i] = char(i % 251);
     QVERIFY(m_peers.start(m_image, {}, {"--out", m_peers.dir.filePath(QStringLiteral("received.bin"))}));
     QVERIFY(QDir::setCurrent(m_peers.dir.path()));
-    QFile config(QStringLiteral("device_config.ini"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
-                     .arg(m_peers.server.port()).arg(m_peers.pair.endA()).toUtf8());
-    config.close();
+    writeConfig(m_peers);
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_cmain = std::make_unique<CMain>();
@@ -57,6 +61,7 @@ void TestFirmwarePageOnline::initTestCase()
     QTRY_VERIFY(m_cmain->isConnected());
     QVERIFY(m_pod.hasPendingConnections() || m_pod.waitForNewConnection(1000));
     m_view = std::make_unique<QQuickView>();
+    new InterfaceLanguage(m_view->engine());
     QVERIFY(QuickItems::showInView(*m_view, m_cmain.get(), QStringLiteral(PODSCOPE_QML_TEST_DIR "/DrawerHost.qml")));
 }
 
@@ -68,6 +73,27 @@ QQuickItem *TestFirmwarePageOnline::item(const char *name) const
 void TestFirmwarePageOnline::click(const char *name)
 {
     QVERIFY2(QuickItems::click(m_view.get(), item(name)), name);
+}
+
+// The update's peers, in the working directory's settings file.
+void TestFirmwarePageOnline::writeConfig(OnlinePeers &peers)
+{
+    QFile config(QStringLiteral("device_config.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QStringLiteral("[Update]\nserverAddress=127.0.0.1\nserverPort=%1\nbootloaderPort=%2\n")
+                     .arg(peers.server.port()).arg(peers.pair.endA()).toUtf8());
+}
+
+QString TestFirmwarePageOnline::onlineLine() const
+{
+    return item("onlineMessageLine")->property("text").toString();
+}
+
+void TestFirmwarePageOnline::savePicture(const QString &name)
+{
+    const QString shots = qEnvironmentVariable("PODSCOPE_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        m_view->grabWindow().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void TestFirmwarePageOnline::updatesFromThePage()
@@ -117,6 +143,37 @@ void TestFirmwarePageOnline::updatesFromThePage()
     QVERIFY(!m_cmain->linkAwaitsReopen());
     QVERIFY(m_pod.hasPendingConnections() || m_pod.waitForNewConnection(3000));
     QTRY_VERIFY(m_cmain->isConnected());
+}
+
+// The upgrade server answers with a wrong header: the line ends on that
+// failure, and a switch of language while it is on show changes it at once,
+// the server's part inside it too.
+void TestFirmwarePageOnline::failureFollowsTheLanguage()
+{
+    OnlinePeers peers;
+    QVERIFY(peers.start(m_image, {"--mode", "wrong-header"}));
+    writeConfig(peers);
+    QTRY_VERIFY(item("updateButton")->isEnabled());
+    click("updateButton");
+    QTRY_VERIFY(item("customDialogButton")->isVisible());
+    click("customDialogButton");
+    QSignalSpy finished(m_cmain.get(), &CMain::upgradeFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+    QCOMPARE(finished.first(), (QVariantList{QStringLiteral("online"), false}));
+    const QString chinese = QStringLiteral("报文错误: 报文头无效: 33aa55fc");
+    const QString english = QStringLiteral("Bad packet: Invalid packet header: 33aa55fc");
+    QTRY_COMPARE(onlineLine(), chinese);
+    QTRY_VERIFY(m_cmain->isConnected()); // the pod link is back, the line still tells the failure
+    QCOMPARE(onlineLine(), chinese);
+    savePicture(QStringLiteral("firmware-online-failed-zh"));
+
+    m_view->engine()->setUiLanguage(QStringLiteral("en"));
+    QCOMPARE(m_cmain->message(), english);
+    QCOMPARE(m_cmain->upgradeMessage(), english);
+    QCOMPARE(onlineLine(), english);
+    savePicture(QStringLiteral("firmware-online-failed-en"));
+    m_view->engine()->setUiLanguage(QStringLiteral("zh_CN"));
+    QCOMPARE(onlineLine(), chinese);
 }
 
 QTEST_MAIN(TestFirmwarePageOnline)

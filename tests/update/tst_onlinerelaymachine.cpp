@@ -92,7 +92,7 @@ bool Drive::step(const QString &line)
     else if (op == "answer") { lean = arg > 1000000; answer(arg); }
     else if (op == "code") take(machine.serverPacket(now, packetOf(record(quint32(words.at(1).toUInt(nullptr, 16)), {}))));
     else if (op == "short") take(machine.serverPacket(now, packetOf(record(0x4001, QByteArray(arg - 4, 'x')))));
-    else if (op == "lost") take(machine.portError(now, QStringLiteral("串口已断开: gone"), true));
+    else if (op == "lost") take(machine.portError(now, UpdateText::verbatim(QStringLiteral("串口已断开: gone")), true));
     else if (op == "tick") { // to the armed deadline
         if (armedAt < 0)
             return false;

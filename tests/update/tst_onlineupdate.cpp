@@ -150,14 +150,14 @@ void TestOnlineUpdate::completes()
     QVERIFY(run.bootloader.output().contains(QStringLiteral("signature 020910171E252C333A41484F565D646B"
                                                             "727980878E959CA3AAB1B8BFC6CDD4DBE2E9F0F7FE050C131A21282F363D444B")));
     // The order of relaying: the delay to the pod and the UID to the server before any request is served.
-    QCOMPARE(texts(*run.status).indexOf(QRegularExpression(QStringLiteral(".*设定下位机请求延迟 15000"))), 3);
+    QCOMPARE(texts(*run.status, &UpdateText::text).indexOf(QRegularExpression(QStringLiteral(".*设定下位机请求延迟 15000"))), 3);
     const int chunks = (imageSize + 115) / 116;
     QTRY_COMPARE(run.progress->isEmpty() ? 0 : run.progress->last().at(0).toInt(), 101);
     if (plainProgress)
         QCOMPARE(ints(*run.progress), expectedProgress(chunks));
     QCOMPARE(ints(*run.progress).first(), 1);
     if (!statusText.isEmpty())
-        QVERIFY2(texts(*run.status).join('\n').contains(statusText), qPrintable(texts(*run.status).join('\n')));
+        QVERIFY2(texts(*run.status, &UpdateText::text).join('\n').contains(statusText), qPrintable(texts(*run.status, &UpdateText::text).join('\n')));
     QVERIFY(run.aborted->isEmpty());
     QTRY_COMPARE(run.relay->relayState(), OnlineRelayMachine::ChunkAcked);
     run.relay->stopRelay();
@@ -206,7 +206,7 @@ void TestOnlineUpdate::aborts()
     QVERIFY(run.start(imageSize, serverArgs, bootArgs));
     QTRY_COMPARE_WITH_TIMEOUT(run.aborted->size(), 1, 20000);
     QCOMPARE(run.aborted->first().at(0).toString(), reason);
-    QCOMPARE(texts(*run.errors).last(), reason);
+    QCOMPARE(texts(*run.errors, &UpdateText::text).last(), reason);
     QVERIFY(!run.serial->isOpen());
     QCOMPARE(run.relay->relayState(), OnlineRelayMachine::RelayIdle);
     QVERIFY(!run.progress->contains(QList<QVariant>{101}));
@@ -244,8 +244,8 @@ void TestOnlineUpdate::portThatDoesNotExist()
     QSignalSpy errors(&relay, &OnlineRelay::serialError);
     QVERIFY(!relay.startRelay());
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().at(0).toString().startsWith(QStringLiteral("无法打开串口 /dev/podscope-no-such-port: ")),
-             qPrintable(errors.first().at(0).toString()));
+    QVERIFY2(texts(errors, &UpdateText::text).first().startsWith(QStringLiteral("无法打开串口 /dev/podscope-no-such-port: ")),
+             qPrintable(texts(errors, &UpdateText::text).first()));
     QVERIFY(!relay.isRunning());
     QCOMPARE(serial.status(), SerialPortCommunicator::Error);
     relay.stopRelay();
@@ -281,7 +281,7 @@ void TestOnlineUpdate::serverUnreachableWhenTheUidArrives()
     QSignalSpy errors(&relay, &OnlineRelay::serialError);
     QVERIFY(relay.startRelay());
     QVERIFY2(run.bootloader.waitForOutput(QStringLiteral("refused 10"), 10000), qPrintable(run.bootloader.output()));
-    QCOMPARE(texts(errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 30313233343536373839414243444546, 客户端未连接").arg(run.pair.endA())});
+    QCOMPARE(texts(errors, &UpdateText::text), QStringList{QStringLiteral("串口 %1 收到下位机UID 30313233343536373839414243444546, 客户端未连接").arg(run.pair.endA())});
     QVERIFY(serial.isOpen());
     relay.stopRelay();
 }
@@ -291,7 +291,7 @@ void TestOnlineUpdate::uidOfWrongLength()
     Run run;
     QVERIFY(run.start(1000, {}, {"--uid", "0102"}));
     QVERIFY2(run.bootloader.waitForOutput(QStringLiteral("refused 10"), 10000), qPrintable(run.bootloader.output()));
-    QCOMPARE(texts(*run.errors), QStringList{QStringLiteral("串口 %1 收到下位机UID 0102, UID长度错误").arg(run.pair.endA())});
+    QCOMPARE(texts(*run.errors, &UpdateText::text), QStringList{QStringLiteral("串口 %1 收到下位机UID 0102, UID长度错误").arg(run.pair.endA())});
     QVERIFY(!run.server.output().contains(QStringLiteral("uid ")));
     run.relay->stopRelay();
 }

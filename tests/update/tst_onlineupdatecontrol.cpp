@@ -69,7 +69,7 @@ void TestOnlineUpdateControl::refusedBeforeAnythingRuns()
     control.begin(settings);
     QCOMPARE(message.size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
-        QVERIFY2(texts(message).at(i).startsWith(messages.at(i)), qPrintable(texts(message).at(i)));
+        QVERIFY2(texts(message, &UpdateText::text).at(i).startsWith(messages.at(i)), qPrintable(texts(message, &UpdateText::text).at(i)));
     QVERIFY(!control.isRunning());
     QCOMPARE(progress.size(), 0);
 }
@@ -89,7 +89,7 @@ void TestOnlineUpdateControl::runsToTheEndAndCompletes()
     QVERIFY2(peers.bootloader.waitForOutput(QStringLiteral("image complete 2000 bytes"), 20000),
              qPrintable(peers.bootloader.output()));
     QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 101);
-    QCOMPARE(texts(message).first(), QStringLiteral("使用端口:") + peers.pair.endA());
+    QCOMPARE(texts(message, &UpdateText::text).first(), QStringLiteral("使用端口:") + peers.pair.endA());
     control.complete();
     QVERIFY(!control.isRunning());
     control.complete();
@@ -104,7 +104,7 @@ void TestOnlineUpdateControl::failedUpdateIsDiscarded()
     QSignalSpy message(&control, &OnlineUpdateControl::message);
     control.begin(peers.settings());
     QTRY_VERIFY(!control.isRunning());
-    QCOMPARE(texts(message).last(), QStringLiteral("报文错误: 收到错误应答"));
+    QCOMPARE(texts(message, &UpdateText::text).last(), QStringLiteral("报文错误: 收到错误应答"));
 }
 
 QTEST_GUILESS_MAIN(TestOnlineUpdateControl)

@@ -90,7 +90,7 @@ void TestTcpClient::framingErrorKeepsTheConnection()
     m_peer->write(bad);
     QVERIFY(framing.wait(5000));
     QTEST(framing.first().at(0).toString(), "error");
-    QTEST(framing.first().at(1).toString(), "text");
+    QTEST(framing.first().at(1).value<UpdateText>().text(), "text");
     m_peer->write(QByteArray::fromHex("33AA55FC03000000414243"));
     QTRY_COMPARE(packets.size(), 1);
     QCOMPARE(packets.first().at(0).value<NetPacket>().payload, QByteArray("ABC"));

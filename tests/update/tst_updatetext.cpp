@@ -6,7 +6,8 @@
 
 // Every reason of the firmware update's texts: its English is the log line
 // it always was, the operator sees it in Chinese, and with the English
-// translation loaded exactly the English again.
+// translation loaded exactly the English again. A text kept as its own
+// source (the online update's) renders in the language loaded when shown.
 class TestUpdateText : public QObject
 {
     Q_OBJECT
@@ -15,6 +16,8 @@ private slots:
     void initTestCase();
     void renderings_data();
     void renderings();
+    void translatedForm_data();
+    void translatedForm();
 
 private:
     QTranslator m_english;
@@ -104,6 +107,46 @@ void TestUpdateText::renderings()
     QVERIFY(QCoreApplication::removeTranslator(&m_english));
     QCOMPARE(translated, english);
     QCOMPARE(text.text(), chinese);
+}
+
+void TestUpdateText::translatedForm_data()
+{
+    QTest::addColumn<UpdateText>("text");
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    const char *const Machine = "OnlineRelayMachine";
+    QTest::newRow("no values") << UpdateText::translated(Machine, "应答超时") << QStringLiteral("应答超时")
+                               << "No answer in time";
+    // Three values in one pass: a place holder inside the port name stays.
+    QTest::newRow("port and chunks")
+        << UpdateText::translated(Machine, "串口 %1 发送固件 %2-%3", {"/dev/pts/%2", "7", "9"})
+        << QStringLiteral("串口 /dev/pts/%2 发送固件 7-9") << "Serial port /dev/pts/%2: sending firmware 7-9";
+    QTest::newRow("inner text")
+        << UpdateText::translated(Machine, "报文错误: %1",
+                                  UpdateText::translated("NetPacketCutter", "报文头无效: %1", {"33aa55fc"}))
+        << QStringLiteral("报文错误: 报文头无效: 33aa55fc") << "Bad packet: Invalid packet header: 33aa55fc";
+    QTest::newRow("value at the end") << UpdateText::translated("OnlineUpdateControl", "使用端口:%1", {"/dev/ttyACM0"})
+                                      << QStringLiteral("使用端口:/dev/ttyACM0") << "Using port: /dev/ttyACM0";
+    QTest::newRow("not in the translation") << UpdateText::translated(Machine, "未知 %1", {"x"})
+                                            << QStringLiteral("未知 x") << QStringLiteral("未知 x");
+}
+
+// The log and podflash keep the source; the screen follows the translation
+// loaded at the time it renders.
+void TestUpdateText::translatedForm()
+{
+    QFETCH(UpdateText, text);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    QCOMPARE(text.reason(), UpdateText::Translated);
+    QCOMPARE(text.text(), chinese);
+    QVERIFY(QCoreApplication::installTranslator(&m_english));
+    QCOMPARE(text.text(), english);
+    QCOMPARE(text.english(), chinese);
+    QVERIFY(QCoreApplication::removeTranslator(&m_english));
+    QCOMPARE(text.text(), chinese);
+    QVERIFY(text == UpdateText(text));
+    QVERIFY(text != UpdateText::verbatim(chinese));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateText)
