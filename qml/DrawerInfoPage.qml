@@ -32,18 +32,18 @@ ColumnLayout {
     function applyStreamUrl() {
         var url = rtspField.text.trim()
         if (url.length === 0) {
-            page.statusLine.post(qsTr("错误: 视频流地址为空"), "red")
+            page.statusLine.post(() => qsTr("错误: 视频流地址为空"), "red")
             return
         }
         if (!StreamAddress.isValid(url)) {
-            page.statusLine.post(qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
+            page.statusLine.post(() => qsTr("错误: 视频流地址须以 rtsp:// 或 udp:// 开头: %1").arg(url), "red")
             return
         }
         // The same address applied again restarts the video at once.
         if (url !== page.settingsFile.rtspUrl)
             page.settingsFile.write("RTSP", "rtspIp", url)
         page.urlChanged(url)
-        page.statusLine.show(qsTr("URL 已更新: %1").arg(url))
+        page.statusLine.show(() => qsTr("URL 已更新: %1").arg(url))
     }
 
     // The address and port typed, or a message saying what is wrong.
@@ -78,7 +78,7 @@ ColumnLayout {
         var link = pendingLink
         pendingLink = ""
         page.cMain.disconnect()
-        page.statusLine.post(link === "TCP" ? qsTr("已取消 TCP 连接") : qsTr("已取消串口连接"), "orange")
+        page.statusLine.post(() => link === "TCP" ? qsTr("已取消 TCP 连接") : qsTr("已取消串口连接"), "orange")
     }
 
     function toggleTcp() {
@@ -102,10 +102,10 @@ ColumnLayout {
         }
         if (connectedByTcp) {
             page.cMain.disconnect()
-            page.statusLine.post(qsTr("TCP 连接已断开"), "orange")
+            page.statusLine.post(() => qsTr("TCP 连接已断开"), "orange")
             return
         }
-        page.statusLine.show(qsTr("正在连接 TCP: %1:%2").arg(target.address).arg(target.port), "orange")
+        page.statusLine.show(() => qsTr("正在连接 TCP: %1:%2").arg(target.address).arg(target.port), "orange")
         pendingLink = "TCP"
         if (!page.cMain.connectTCP(target.address, target.port))
             page.connectFinished(false)
@@ -137,15 +137,15 @@ ColumnLayout {
         }
         var portName = portslist.portName
         if (portName === "") {
-            page.statusLine.post(qsTr("错误: 没有选择有效的串口"), "red")
+            page.statusLine.post(() => qsTr("错误: 没有选择有效的串口"), "red")
             return
         }
         if (connectedBySerial) {
             page.cMain.disconnect()
-            page.statusLine.post(qsTr("串口连接已断开"), "orange")
+            page.statusLine.post(() => qsTr("串口连接已断开"), "orange")
             return
         }
-        page.statusLine.show(qsTr("正在连接串口: %1 @%2").arg(portName).arg(baud), "orange")
+        page.statusLine.show(() => qsTr("正在连接串口: %1 @%2").arg(portName).arg(baud), "orange")
         pendingLink = "Serial"
         if (!page.cMain.connectSerial(portName, baud))
             page.connectFinished(false)
@@ -157,11 +157,11 @@ ColumnLayout {
         pendingLink = ""
         var why = !ok && reason ? ": " + reason : ""
         if (link === "TCP") {
-            page.statusLine.post(ok ? qsTr("TCP 连接成功") : qsTr("TCP 连接失败") + why, ok ? "green" : "red")
+            page.statusLine.post(() => ok ? qsTr("TCP 连接成功") : qsTr("TCP 连接失败") + why, ok ? "green" : "red")
             if (ok)
                 sendversiontimer.start()
         } else if (link === "Serial") {
-            page.statusLine.post(ok ? qsTr("串口连接成功") : qsTr("串口连接失败") + why, ok ? "green" : "red")
+            page.statusLine.post(() => ok ? qsTr("串口连接成功") : qsTr("串口连接失败") + why, ok ? "green" : "red")
             if (ok) {
                 page.cMain.setTime()
                 page.cMain.queryVersion()

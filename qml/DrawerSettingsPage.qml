@@ -51,7 +51,7 @@ GridLayout {
     function zoomThermalTo() {
         var index = rcxZoomList.currentIndex
         if (index < 0) {
-            page.statusLine.post(qsTr("错误: 没有选择热成像倍数"), "red")
+            page.statusLine.post(() => qsTr("错误: 没有选择热成像倍数"), "red")
             return
         }
         page.cMain.setRcxZoomTo(index)

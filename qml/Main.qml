@@ -112,13 +112,13 @@ ApplicationWindow {
         isManuallyUpdating = true
         rtspUrl = newUrl
         if (videoRenderer.playing) {
-            statusLine.show(qsTr("URL已更新，重新连接中..."), "orange")
+            statusLine.show(() => qsTr("URL已更新，重新连接中..."), "orange")
             videoRenderer.stop()
             reconnectTimer.start()
         } else {
             // Not playing (failed, retrying, or the same address applied
             // again): a fresh start at once, the retry count from zero.
-            statusLine.post(qsTr("URL已更新"), "green")
+            statusLine.post(() => qsTr("URL已更新"), "green")
             isManuallyUpdating = false
             videoRenderer.reconnect()
         }
@@ -163,19 +163,19 @@ ApplicationWindow {
         enabled: mainWindow.gamepad !== null
         function onDeviceChanged() {
             if (mainWindow.gamepad.present)
-                statusLine.post(qsTr("手柄已连接: %1").arg(mainWindow.gamepad.deviceName), "green")
+                statusLine.post(() => qsTr("手柄已连接: %1").arg(mainWindow.gamepad.deviceName), "green")
             else
-                statusLine.post(qsTr("手柄已断开"), "orange")
+                statusLine.post(() => qsTr("手柄已断开"), "orange")
         }
     }
 
     Connections {
         target: videoRenderer
-        function onErrorOccurred(error) { statusLine.post(qsTr("错误: %1").arg(error), "red") }
-        function onConnectionLost() { statusLine.show(qsTr("连接丢失，重连中..."), "orange") }
-        function onConnectionRestored() { statusLine.show(qsTr("连接恢复"), "green") }
+        function onErrorOccurred(error) { statusLine.post(() => qsTr("错误: %1").arg(error), "red") }
+        function onConnectionLost() { statusLine.show(() => qsTr("连接丢失，重连中..."), "orange") }
+        function onConnectionRestored() { statusLine.show(() => qsTr("连接恢复"), "green") }
         function onPlayingChanged() {
-            statusLine.show(qsTr("状态: %1").arg(videoRenderer.status), videoRenderer.playing ? "green" : "gray")
+            statusLine.show(() => qsTr("状态: %1").arg(videoRenderer.status), videoRenderer.playing ? "green" : "gray")
         }
     }
 

@@ -3,7 +3,8 @@ import QtQuick
 // The status line under the picture. post() shows a message that reverts to
 // the video's state two seconds after the first of a burst; show() shows a
 // text that stays until the next one. Every document that tells the operator
-// something in passing does it through here.
+// something in passing does it through here. A text given as a function
+// (`() => qsTr(...)`) is bound, so it follows a language switch at once.
 Rectangle {
     id: statusLine
 
@@ -22,7 +23,7 @@ Rectangle {
     }
 
     function show(text, colour) {
-        statusText.text = text
+        statusText.text = typeof text === "function" ? Qt.binding(text) : text
         if (colour !== undefined)
             statusText.color = colour
     }

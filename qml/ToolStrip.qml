@@ -29,7 +29,7 @@ Rectangle {
         if (!strip.cMain.isConnected)
             return
         strip.cMain.takePhoto()
-        strip.statusLine.post(qsTr("拍照功能已触发"), "orange")
+        strip.statusLine.post(() => qsTr("拍照功能已触发"), "orange")
     }
 
     function toggleRecord() {
@@ -37,10 +37,10 @@ Rectangle {
             return
         if (!strip.showRecordStatus) {
             strip.cMain.startRecord()
-            strip.statusLine.post(qsTr("开始录像"), "orange")
+            strip.statusLine.post(() => qsTr("开始录像"), "orange")
         } else {
             strip.cMain.stopRecord()
-            strip.statusLine.post(qsTr("停止录像"), "orange")
+            strip.statusLine.post(() => qsTr("停止录像"), "orange")
         }
         strip.showRecordStatus = !strip.showRecordStatus
     }
@@ -48,27 +48,27 @@ Rectangle {
     function toggleLocalRecord() {
         strip.recorder.toggle()
         if (strip.recorder.recording)
-            strip.statusLine.post(qsTr("开始本地录像"), "orange")
+            strip.statusLine.post(() => qsTr("开始本地录像"), "orange")
         else
-            strip.statusLine.post(qsTr("停止本地录像"), "orange")
+            strip.statusLine.post(() => qsTr("停止本地录像"), "orange")
     }
 
     function takeLocalSnapshot() {
         if (!strip.recorder.snapshot())
-            strip.statusLine.post(qsTr("没有可保存的画面"), "red")
+            strip.statusLine.post(() => qsTr("没有可保存的画面"), "red")
     }
 
     Connections {
         target: strip.recorder
         function onSnapshotSaved(path) {
-            strip.statusLine.post(qsTr("本地快照已保存: %1").arg(path.split("/").pop()), "green")
+            strip.statusLine.post(() => qsTr("本地快照已保存: %1").arg(path.split("/").pop()), "green")
         }
         function onSnapshotFailed(failure, detail) {
-            strip.statusLine.post(qsTr("本地快照失败：%1").arg(RecordRules.reasonText(failure)), "red")
+            strip.statusLine.post(() => qsTr("本地快照失败：%1").arg(RecordRules.reasonText(failure)), "red")
         }
         function onFailureChanged() {
             if (strip.recorder.failure !== 0)
-                strip.statusLine.post(qsTr("本地录像已停止：%1").arg(RecordRules.reasonText(strip.recorder.failure)), "red")
+                strip.statusLine.post(() => qsTr("本地录像已停止：%1").arg(RecordRules.reasonText(strip.recorder.failure)), "red")
         }
     }
 

@@ -107,4 +107,24 @@ TestCase {
         verify(message.text.indexOf("⟦") === 0, message.text)
         verify(!hasHan(message.text), message.text)
     }
+
+    // A text on the status line follows a switch while it is shown, and
+    // back. The video is stopped first, so that its state does not write the line.
+    function test_statusLineFollows() {
+        findChild(main, "videoRenderer").stop()
+        wait(50)
+        drawer().visible = true
+        drawer().currentPage = 0
+        wait(0)
+        mouseClick(findChild(main, "tcpConnectButton")) // connected: disconnects
+        var line = findChild(main, "statusLine")
+        compare(line.text, "TCP 连接已断开")
+        main.oldLanguageIndex = 2
+        wait(0)
+        verify(line.text.indexOf("⟦") === 0, line.text)
+        verify(!hasHan(line.text.replace(/⟦[^⟧]*⟧/g, "")), line.text)
+        main.oldLanguageIndex = 0
+        wait(0)
+        compare(line.text, "TCP 连接已断开")
+    }
 }
